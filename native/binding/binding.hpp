@@ -1,0 +1,69 @@
+// The Python binding layer over the limited API: argument binding with the
+// module's own texts, strict argument conversions, release of the interpreter
+// lock, and the guard that turns every internal failure into a Python exception.
+#pragma once
+
+#include <Python.h>
+
+#include <exception>
+#include <new>
+#include <span>
+#include <string_view>
+
+namespace ov::py {
+
+// The parameters of one function, read by the argument binder.
+struct Signature {
+  const char* name;                          // shown as "name()"
+  std::span<const char* const> positional;   // in order; the first `required` are required
+  std::size_t required;
+  std::span<const char* const> keyword_only{};
+};
+
+// Fills `out` (positional then keyword-only slots, borrowed references, nullptr
+// when absent). Raises TypeError with the binder's texts and returns false.
+bool bind(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** out);
+
+// Strict `bytes` (or subclass) extraction; TypeError noting the parameter otherwise.
+bool arg_bytes(PyObject* o, const char* param, std::string_view& out);
+
+// Adds "while processing '{param}'" to the exception being raised, if possible.
+void add_note_processing(const char* param);
+
+// The exception type every entry point raises for an internal failure; derived
+// from BaseException so that broad `except Exception` blocks do not swallow it.
+PyObject* abort_type();
+PyObject* raise_abort(const char* message);
+
+// Releases the interpreter lock for the lifetime of the object.
+class Unlocked {
+ public:
+  Unlocked() : state_(PyEval_SaveThread()) {}
+  ~Unlocked() { PyEval_RestoreThread(state_); }
+  Unlocked(const Unlocked&) = delete;
+  Unlocked& operator=(const Unlocked&) = delete;
+
+ private:
+  PyThreadState* state_;
+};
+
+// Runs an entry point's body and converts anything it throws: memory exhaustion
+// becomes MemoryError, every other failure the abort exception.
+template <class F>
+PyObject* guard(F&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return PyErr_NoMemory();
+  } catch (const std::exception& ex) {
+    return raise_abort(ex.what());
+  } catch (...) {
+    return raise_abort("internal failure");
+  }
+}
+
+// Adds `value` as attribute `name` and appends the name to the module's `__all__`.
+// Steals the reference to `value`.
+bool add_public(PyObject* module, const char* name, PyObject* value);
+
+}  // namespace ov::py

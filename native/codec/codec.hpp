@@ -1,0 +1,43 @@
+// The record codec: reads buffered values into canonical trees as the
+// declarations say, and writes canonical trees back as MessagePack.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "codec/node.hpp"
+#include "codec/schema.hpp"
+#include "msgpack/value.hpp"
+#include "msgpack/writer.hpp"
+
+namespace ov::codec {
+
+using ov::mp::Value;
+
+// Reads `v` as a value of type `t`. The value's buffers may be moved from.
+bool read(const Type& t, Value& v, Node& out, Ctx& c);
+bool read_record(const Record& r, Value& v, Node& out, Ctx& c);
+bool read_enum(const Enum& en, Value& v, Node& out, Ctx& c);
+
+// A record from the entries of a map (keys and values interleaved).
+bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c);
+
+// The variant named by an identifier value: text, bytes, or an index held as
+// positive fixint, uint 8 or uint 64.
+bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, ov::mp::Err& e);
+// A tag given as a name or as a one-entry map from the name to nil or an empty map.
+bool read_unit_tag(const Enum& en, Value& v, std::uint32_t& index, ov::mp::Err& e);
+// The body of variant `index` from its content (nullptr: no content was given).
+bool read_variant_content(const Enum& en, std::uint32_t index, Value* content, Node& out, Ctx& c);
+
+// "struct X" or "struct variant E::X".
+std::string expecting(const Record& r);
+
+// Writes a canonical tree. Fails only when a count does not fit its header.
+void write(ov::mp::Writer& w, const Node& n);
+
+// The default value of a type (a missing field with a default).
+void make_default(const Type& t, Node& out);
+
+}  // namespace ov::codec

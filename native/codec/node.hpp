@@ -1,0 +1,55 @@
+// The canonical tree: a decoded value in the form it is written back.
+//
+// Readers turn buffered values into nodes; the writer walks nodes and emits the
+// canonical bytes. Texts and bytes point into the request input or into the
+// decode context's arena, both of which outlive the tree.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/schema.hpp"
+#include "msgpack/error.hpp"
+
+namespace ov::codec {
+
+struct Node {
+  enum T : std::uint8_t {
+    Nil,   // an absent optional value, or the unit value
+    Bool, UInt, SInt, F32, F64,
+    Str, Bin,
+    Arr,   // elements
+    Map,   // keys and values interleaved, keys unique and in ascending byte order
+    Rec,   // fields in declaration order; `rec` describes them
+    Var,   // enumeration value: `enm`, `variant`, payload in kids (0 or 1)
+    Raw,   // already canonical bytes (`s`)
+  };
+  T t = Nil;
+  union {
+    bool b;
+    std::uint64_t u;
+    std::int64_t i;
+    double f;
+  };
+  std::uint32_t variant = 0;
+  std::string_view s;
+  const Record* rec = nullptr;
+  const Enum* enm = nullptr;
+  std::vector<Node> kids;
+
+  Node() : u(0) {}
+};
+
+// Per-call state of a decode: the error and the storage for bytes that the
+// readers had to assemble themselves (a byte payload sent as a list of integers).
+struct Ctx {
+  ov::mp::Err err;
+  std::deque<std::string> arena;
+
+  std::string_view keep(std::string s) { return arena.emplace_back(std::move(s)); }
+};
+
+}  // namespace ov::codec

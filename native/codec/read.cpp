@@ -1,0 +1,710 @@
+// Reading buffered values into canonical trees, driven by the declarations.
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "codec/codec.hpp"
+#include "msgpack/canonical.hpp"
+#include "msgpack/digest.hpp"
+#include "msgpack/text.hpp"
+
+namespace ov::codec {
+
+using namespace ov::mp;
+
+namespace {
+
+std::string_view width_name(K k) {
+  switch (k) {
+    case K::U8: return "u8";
+    case K::U16: return "u16";
+    case K::U32: return "u32";
+    case K::U64: return "u64";
+    case K::Usize: return "usize";
+    case K::I8: return "i8";
+    case K::I16: return "i16";
+    case K::I32: return "i32";
+    case K::I64: return "i64";
+    case K::F32: return "f32";
+    default: return "f64";
+  }
+}
+
+bool read_int(K k, const Value& v, Node& out, Err& e) {
+  const std::string_view w = width_name(k);
+  if (!v.is_int()) return e.fail(invalid_type(unexpected(v), w));
+  const bool is_unsigned_target = k <= K::Usize;
+  if (is_unsigned_target) {
+    static constexpr std::uint64_t kMax[] = {0, 0xff, 0xffff, 0xffffffffu, UINT64_MAX, UINT64_MAX};
+    std::uint64_t x = 0;
+    if (!int_as_u64(v, x) || x > kMax[static_cast<int>(k)]) return e.fail(invalid_value(unexpected(v), w));
+    out.t = Node::UInt;
+    out.u = x;
+    return true;
+  }
+  static constexpr std::int64_t kMin[] = {INT8_MIN, INT16_MIN, INT32_MIN, INT64_MIN};
+  static constexpr std::int64_t kMaxS[] = {INT8_MAX, INT16_MAX, INT32_MAX, INT64_MAX};
+  const int idx = static_cast<int>(k) - static_cast<int>(K::I8);
+  std::int64_t x = 0;
+  if (!int_as_i64(v, x) || x < kMin[idx] || x > kMaxS[idx]) return e.fail(invalid_value(unexpected(v), w));
+  out.t = Node::SInt;
+  out.i = x;
+  return true;
+}
+
+bool read_float(K k, const Value& v, Node& out, Err& e) {
+  double d = 0;
+  if (v.is_float()) d = v.f;
+  else if (v.is_unsigned()) d = static_cast<double>(v.u);
+  else if (v.is_signed()) d = static_cast<double>(v.i);
+  else return e.fail(invalid_type(unexpected(v), width_name(k)));
+  out.t = k == K::F32 ? Node::F32 : Node::F64;
+  out.f = k == K::F32 ? static_cast<double>(static_cast<float>(d)) : d;
+  return true;
+}
+
+// The plain text reader: text, or bytes holding valid UTF-8.
+bool read_text(const Value& v, std::string_view& out, Err& e) {
+  if (v.is_text()) { out = v.s; return true; }
+  if (v.is_bytes()) {
+    if (!is_utf8(v.s)) return e.fail(invalid_value(Unexpected::of(Unexpected::Bytes), "a string"));
+    out = v.s;
+    return true;
+  }
+  return e.fail(invalid_type(unexpected(v), "a string"));
+}
+
+bool read_u8_elements(std::span<Value> elems, std::string& bytes, Err& e) {
+  for (Value& x : elems) {
+    if (!x.is_int()) return e.fail(invalid_type(unexpected(x), "u8"));
+    std::uint64_t b = 0;
+    if (!int_as_u64(x, b) || b > 0xff) return e.fail(invalid_value(unexpected(x), "u8"));
+    bytes.push_back(static_cast<char>(b));
+  }
+  return true;
+}
+
+std::string with_number(std::string_view a, std::uint64_t n, std::string_view b = {}) {
+  std::string s(a);
+  s += std::to_string(n);
+  s += b;
+  return s;
+}
+
+// Orders map entries by key bytes; `strict` refuses a repeated key, otherwise the later entry wins.
+void finish_map(std::vector<std::pair<std::string_view, Node>>& entries, Node& out) {
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.t = Node::Map;
+  out.kids.reserve(entries.size() * 2);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (k + 1 < entries.size() && entries[k + 1].first == entries[k].first) continue;  // later wins
+    Node key;
+    key.t = Node::Str;
+    key.s = entries[k].first;
+    out.kids.push_back(std::move(key));
+    out.kids.push_back(std::move(entries[k].second));
+  }
+}
+
+// Tracks keys already seen in a map that refuses duplicates.
+class SeenKeys {
+ public:
+  explicit SeenKeys(std::size_t n) { if (n > 16) set_.reserve(n); }
+  bool insert(std::string_view k) {
+    if (set_.bucket_count()) return set_.insert(k).second;
+    if (std::find(small_.begin(), small_.end(), k) != small_.end()) return false;
+    small_.push_back(k);
+    return true;
+  }
+ private:
+  std::vector<std::string_view> small_;
+  std::unordered_set<std::string_view> set_;
+};
+
+constexpr std::string_view kJsonExpecting = "a JSON-compatible MessagePack value with unique map keys";
+
+bool read_json(Value& v, Node& out, Ctx& c, bool strict) {
+  Err& e = c.err;
+  const std::string_view expecting = strict ? kJsonExpecting : std::string_view("any valid JSON value");
+  switch (v.kind) {
+    case Value::Unit: case Value::None: out.t = Node::Nil; return true;
+    case Value::Bool: out.t = Node::Bool; out.b = v.b; return true;
+    case Value::U8: case Value::U16: case Value::U32: case Value::U64: out.t = Node::UInt; out.u = v.u; return true;
+    case Value::I8: case Value::I16: case Value::I32: case Value::I64:
+      if (v.i < 0) { out.t = Node::SInt; out.i = v.i; } else { out.t = Node::UInt; out.u = static_cast<std::uint64_t>(v.i); }
+      return true;
+    case Value::F32: case Value::F64:
+      if (!std::isfinite(v.f)) {
+        if (strict) return e.fail("non-finite JSON number");
+        out.t = Node::Nil;
+        return true;
+      }
+      out.t = Node::F64; out.f = v.f; return true;
+    case Value::Char: case Value::String: case Value::Str: out.t = Node::Str; out.s = v.s; return true;
+    case Value::ByteBuf: case Value::Bytes: return e.fail(invalid_type(Unexpected::of(Unexpected::Bytes), expecting));
+    case Value::Newtype: return e.fail(invalid_type(Unexpected::of(Unexpected::Newtype), expecting));
+    case Value::Some: return read_json(v.items[0], out, c, strict);
+    case Value::Seq:
+      out.t = Node::Arr;
+      out.kids.resize(v.items.size());
+      for (std::size_t k = 0; k < v.items.size(); ++k)
+        if (!read_json(v.items[k], out.kids[k], c, strict)) return false;
+      return true;
+    case Value::Map: {
+      std::vector<std::pair<std::string_view, Node>> entries;
+      entries.reserve(v.map_len());
+      SeenKeys seen(strict ? v.map_len() : 0);
+      for (std::size_t k = 0; k + 1 < v.items.size(); k += 2) {
+        std::string_view key;
+        if (strict) {
+          if (!read_text(v.items[k], key, e)) return false;
+        } else if (v.items[k].is_text()) {
+          key = v.items[k].s;
+        } else {
+          return e.fail(invalid_type(unexpected(v.items[k]), "a string key"));
+        }
+        Node val;
+        if (!read_json(v.items[k + 1], val, c, strict)) return false;
+        if (strict && !seen.insert(key)) return e.fail("duplicate MessagePack map key");
+        entries.emplace_back(key, std::move(val));
+      }
+      finish_map(entries, out);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool read_seq_of(const Type& elem, Value& v, Node& out, Ctx& c) {
+  out.t = Node::Arr;
+  out.kids.resize(v.items.size());
+  for (std::size_t k = 0; k < v.items.size(); ++k)
+    if (!read(elem, v.items[k], out.kids[k], c)) return false;
+  return true;
+}
+
+// A fixed group of values (tuple or array) from a sequence.
+bool read_fixed(const Type& t, Value& v, Node& out, Ctx& c) {
+  const std::uint32_t n = t.k == K::Tuple ? static_cast<std::uint32_t>(t.subs.size()) : t.n;
+  const std::string exp = t.k == K::Tuple ? with_number("a tuple of size ", n) : with_number("an array of length ", n);
+  if (v.kind != Value::Seq) return c.err.fail(invalid_type(unexpected(v), exp));
+  out.t = Node::Arr;
+  out.kids.resize(n);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    if (k >= v.items.size()) return c.err.fail(invalid_length(k, exp));
+    if (!read(t.k == K::Tuple ? *t.subs[k] : *t.sub, v.items[k], out.kids[k], c)) return false;
+  }
+  if (v.items.size() > n) return c.err.fail(invalid_length(v.items.size(), elements_in(n, "sequence")));
+  return true;
+}
+
+bool read_record_bytes(Value& v, Node& out, Ctx& c) {
+  constexpr std::size_t kLimit = 1u << 20;
+  constexpr std::string_view kExp = "at most 1 MiB of record bytes";
+  constexpr std::string_view kTooBig = "record exceeds the 1 MiB contract limit";
+  out.t = Node::Bin;
+  if (v.is_bytes()) {
+    if (v.s.size() > kLimit) return c.err.fail(std::string(kTooBig));
+    out.s = v.s;
+    return true;
+  }
+  if (v.kind == Value::Seq) {
+    if (v.items.size() > kLimit) return c.err.fail(std::string(kTooBig));
+    std::string bytes;
+    bytes.reserve(v.items.size());
+    if (!read_u8_elements(v.items, bytes, c.err)) return false;
+    out.s = c.keep(std::move(bytes));
+    return true;
+  }
+  return c.err.fail(invalid_type(unexpected(v), kExp));
+}
+
+bool read_scalar_text(const Type& t, Value& v, Node& out, Ctx& c) {
+  Err& e = c.err;
+  out.t = Node::Str;
+  switch (t.k) {
+    case K::Id: {
+      const std::string exp = "a canonical " + std::string(t.label) + " containing at most " + std::to_string(t.n) + " bytes";
+      if (!v.is_text()) return e.fail(invalid_type(unexpected(v), exp));
+      if (auto msg = check_canonical_identifier(v.s, t.n, t.label)) return e.fail(std::move(*msg));
+      out.s = v.s;
+      return true;
+    }
+    case K::CanonInt:
+      if (!read_text(v, out.s, e)) return false;
+      if (!check_canonical_integer(out.s)) return e.fail("not a canonical decimal i128: " + std::string(out.s));
+      return true;
+    case K::Hex32:
+      if (!v.is_text()) return e.fail(invalid_type(unexpected(v), "exactly 64 lowercase hexadecimal characters"));
+      if (!parse_hex32(v.s)) return e.fail(std::string(kHex32Error));
+      out.s = v.s;
+      return true;
+    default: {  // SemDigest
+      if (!read_text(v, out.s, e)) return false;
+      if (out.s.substr(0, 7) != "sha256:") return e.fail("semantic digest must start with 'sha256:'");
+      if (!parse_hex32(out.s.substr(7))) return e.fail("semantic digest must contain exactly 64 hexadecimal digits");
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+std::string expecting(const Record& r) {
+  std::string s = r.owner.empty() ? "struct " : "struct variant ";
+  if (!r.owner.empty()) { s += r.owner; s += "::"; }
+  s += r.name;
+  return s;
+}
+
+bool read(const Type& t, Value& v, Node& out, Ctx& c) {
+  Err& e = c.err;
+  switch (t.k) {
+    case K::Bool:
+      if (v.kind != Value::Bool) return e.fail(invalid_type(unexpected(v), "a boolean"));
+      out.t = Node::Bool;
+      out.b = v.b;
+      return true;
+    case K::U8: case K::U16: case K::U32: case K::U64: case K::Usize:
+    case K::I8: case K::I16: case K::I32: case K::I64:
+      return read_int(t.k, v, out, e);
+    case K::F32: case K::F64:
+      return read_float(t.k, v, out, e);
+    case K::Str:
+      out.t = Node::Str;
+      return read_text(v, out.s, e);
+    case K::Bin:
+      out.t = Node::Bin;
+      if (v.is_text() || v.is_bytes()) { out.s = v.s; return true; }
+      if (v.kind == Value::Seq) {
+        std::string bytes;
+        bytes.reserve(std::min<std::size_t>(v.items.size(), 4096));
+        if (!read_u8_elements(v.items, bytes, e)) return false;
+        out.s = c.keep(std::move(bytes));
+        return true;
+      }
+      return e.fail(invalid_type(unexpected(v), "byte array"));
+    case K::U8List:
+      if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
+      return read_seq_of(t_u8, v, out, c);
+    case K::RecordBytes:
+      return read_record_bytes(v, out, c);
+    case K::Unit:
+      if (!v.is_nil()) return e.fail(invalid_type(unexpected(v), "unit"));
+      out.t = Node::Nil;
+      return true;
+    case K::Opt:
+      if (v.is_nil()) { out.t = Node::Nil; return true; }
+      return read(*t.sub, v.kind == Value::Some ? v.items[0] : v, out, c);
+    case K::List:
+      if (t.n) {  // bounded: the count is checked before any element is read
+        if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), with_number("an array containing at most ", t.n, " items")));
+        if (v.items.size() > t.n) return e.fail(with_number("collection exceeds ", t.n, " items"));
+      } else if (v.kind != Value::Seq) {
+        return e.fail(invalid_type(unexpected(v), "a sequence"));
+      }
+      return read_seq_of(*t.sub, v, out, c);
+    case K::StrSet: {
+      if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
+      std::vector<std::pair<std::string_view, Node>> entries(v.items.size());
+      for (std::size_t k = 0; k < v.items.size(); ++k)
+        if (!read_text(v.items[k], entries[k].first, e)) return false;
+      Node tmp;
+      finish_map(entries, tmp);
+      out.t = Node::Arr;
+      for (std::size_t k = 0; k < tmp.kids.size(); k += 2) out.kids.push_back(std::move(tmp.kids[k]));
+      return true;
+    }
+    case K::StrMap: {
+      if (v.kind != Value::Map) return e.fail(invalid_type(unexpected(v), "a map"));
+      std::vector<std::pair<std::string_view, Node>> entries(v.map_len());
+      for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (!read_text(v.items[2 * k], entries[k].first, e)) return false;
+        if (!read(*t.sub, v.items[2 * k + 1], entries[k].second, c)) return false;
+      }
+      finish_map(entries, out);
+      return true;
+    }
+    case K::Tuple: case K::Array:
+      return read_fixed(t, v, out, c);
+    case K::Record:
+      return read_record(*t.rec, v, out, c);
+    case K::Enum: case K::Method:
+      return read_enum(*t.enm, v, out, c);
+    case K::Json: case K::PlainJson:
+      return read_json(v, out, c, t.k == K::Json);
+    case K::Id: case K::CanonInt: case K::Hex32: case K::SemDigest:
+      return read_scalar_text(t, v, out, c);
+    case K::Custom:
+      return e.fail("unsupported custom value");
+  }
+  return false;
+}
+
+void make_default(const Type& t, Node& out) {
+  switch (t.k) {
+    case K::Bool: out.t = Node::Bool; out.b = false; return;
+    case K::U8: case K::U16: case K::U32: case K::U64: case K::Usize: out.t = Node::UInt; out.u = 0; return;
+    case K::I8: case K::I16: case K::I32: case K::I64: out.t = Node::SInt; out.i = 0; return;
+    case K::F32: out.t = Node::F32; out.f = 0; return;
+    case K::F64: out.t = Node::F64; out.f = 0; return;
+    case K::Str: case K::Id: case K::CanonInt: out.t = Node::Str; return;
+    case K::Bin: case K::RecordBytes: out.t = Node::Bin; return;
+    case K::U8List: case K::List: case K::StrSet: out.t = Node::Arr; return;
+    case K::StrMap: case K::Json: out.t = Node::Map; return;
+    case K::Record:
+      out.t = Node::Rec;
+      out.rec = t.rec;
+      out.kids.resize(t.rec->fields.size());
+      for (std::size_t k = 0; k < t.rec->fields.size(); ++k) make_default(*t.rec->fields[k].type, out.kids[k]);
+      return;
+    default: out.t = Node::Nil; return;
+  }
+}
+
+// ---- records ----
+
+namespace {
+
+std::vector<std::string_view> field_names(const Record& r) {
+  std::vector<std::string_view> names;
+  for (const Field& f : r.fields) names.push_back(f.name);
+  return names;
+}
+
+// Identifies a record key. Returns false on error; `index` is npos for an ignored key.
+bool identify_field(const Record& r, const Value& key, std::size_t& index, Err& e) {
+  const std::size_t n = r.fields.size();
+  index = SIZE_MAX;
+  if (key.is_text() || key.is_bytes()) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (r.fields[k].name == key.s) { index = k; return true; }
+    if (r.flags & kFlatLeftover) {
+      if (key.is_text() || is_utf8(key.s)) return e.fail("unknown field `" + std::string(key.s) + "`");
+      return e.fail("unexpected map key");
+    }
+    if (!(r.flags & kDenyUnknown)) return true;
+    const std::string shown = key.is_text() ? std::string(key.s) : lossy_utf8(key.s);
+    return e.fail(unknown_field(shown, field_names(r)));
+  }
+  if (index_form(key)) {
+    if (key.u < n) { index = static_cast<std::size_t>(key.u); return true; }
+    if (r.flags & kFlatLeftover) return e.fail("unexpected map key");
+    if (!(r.flags & kDenyUnknown)) return true;
+    return e.fail(invalid_value(Unexpected::unsigned_(key.u), with_number("field index 0 <= i < ", n)));
+  }
+  if (r.flags & kFlatLeftover) return e.fail("unexpected map key");
+  return e.fail(invalid_type(unexpected(key), "field identifier"));
+}
+
+bool finish_record(const Record& r, const std::vector<bool>& seen, Node& out, Ctx& c) {
+  for (std::size_t k = 0; k < r.fields.size(); ++k) {
+    if (seen[k]) continue;
+    const Field& f = r.fields[k];
+    if (f.presence == Presence::Required) return c.err.fail(missing_field(f.name));
+    if (f.presence == Presence::Default) make_default(*f.type, out.kids[k]);
+    else out.kids[k].t = Node::Nil;
+  }
+  return !r.hook || r.hook(out, c.err);
+}
+
+bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c) {
+  const std::size_t n = r.fields.size();
+  out.t = Node::Rec;
+  out.rec = &r;
+  out.kids.resize(n);
+  std::vector<bool> seen(n, false);
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k >= elems.size()) {
+      if (r.fields[k].presence != Presence::Default) return c.err.fail(invalid_length(k, with_elements(expecting(r), n)));
+      continue;
+    }
+    if (!read(*r.fields[k].type, elems[k], out.kids[k], c)) return false;
+    seen[k] = true;
+    ++used;
+  }
+  if (elems.size() > used) return c.err.fail(invalid_length(elems.size(), elements_in(used, "sequence")));
+  for (std::size_t k = 0; k < n; ++k)
+    if (!seen[k]) make_default(*r.fields[k].type, out.kids[k]);
+  return !r.hook || r.hook(out, c.err);
+}
+
+}  // namespace
+
+bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c) {
+  const std::size_t n = r.fields.size();
+  out.t = Node::Rec;
+  out.rec = &r;
+  out.kids.resize(n);
+  std::vector<bool> seen(n, false);
+  for (std::size_t k = 0; k + 1 < kv.size(); k += 2) {
+    std::size_t idx = 0;
+    if (!identify_field(r, kv[k], idx, c.err)) return false;
+    if (idx == SIZE_MAX) continue;  // ignored key
+    if (seen[idx]) return c.err.fail(duplicate_field(r.fields[idx].name));
+    seen[idx] = true;
+    if (!read(*r.fields[idx].type, kv[k + 1], out.kids[idx], c)) return false;
+  }
+  return finish_record(r, seen, out, c);
+}
+
+bool read_record(const Record& r, Value& v, Node& out, Ctx& c) {
+  if (v.kind == Value::Map) return read_record_entries(r, v.items, out, c);
+  if (v.kind == Value::Seq && (r.flags & kSeqForm)) return read_record_seq(r, v.items, out, c);
+  return c.err.fail(invalid_type(unexpected(v), expecting(r)));
+}
+
+// ---- enumerations ----
+
+namespace {
+
+std::vector<std::string_view> variant_names(const Enum& en) {
+  std::vector<std::string_view> names;
+  for (const Variant& x : en.variants) names.push_back(x.wire);
+  return names;
+}
+
+std::string enum_expecting(const Enum& en) {
+  std::string s = en.repr == Repr::Internal ? "internally tagged enum " : "adjacently tagged enum ";
+  s += en.name;
+  return s;
+}
+
+std::string unit_expecting(const Enum& en, std::uint32_t idx) {
+  return "unit variant " + std::string(en.name) + "::" + std::string(en.variants[idx].type_name());
+}
+
+// What remains of an internally tagged value after its tag: a map's other
+// entries, or a sequence's later elements.
+struct Rest {
+  bool is_map = true;
+  std::vector<Value> items;
+};
+
+bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out, Ctx& c);
+
+bool read_rest_as(const Type& t, Rest& rest, Node& out, Ctx& c) {
+  Value v;
+  v.kind = rest.is_map ? Value::Map : Value::Seq;
+  v.items = std::move(rest.items);
+  return read(t, v, out, c);
+}
+
+bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out, Ctx& c) {
+  const Variant& var = en.variants[idx];
+  out.t = Node::Var;
+  out.enm = &en;
+  out.variant = idx;
+  switch (var.form) {
+    case Form::Unit:
+      // Remaining map entries are ignored; a sequence must be empty.
+      if (!rest.is_map && !rest.items.empty())
+        return c.err.fail(invalid_length(rest.items.size(), elements_in(0, "sequence")));
+      return true;
+    case Form::Struct: {
+      out.kids.resize(1);
+      Value v;
+      v.kind = rest.is_map ? Value::Map : Value::Seq;
+      v.items = std::move(rest.items);
+      return read_record(*var.rec, v, out.kids[0], c);
+    }
+    case Form::Newtype:
+      out.kids.resize(1);
+      return read_rest_as(*var.payload, rest, out.kids[0], c);
+    case Form::Pending: break;
+  }
+  return c.err.fail("variant `" + std::string(var.wire) + "` of " + std::string(en.name) + " is not supported by this build");
+}
+
+bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
+  Rest rest;
+  const Value* tag = nullptr;
+  if (v.kind == Value::Map) {
+    rest.items.reserve(v.items.size());
+    for (std::size_t k = 0; k + 1 < v.items.size(); k += 2) {
+      Value& key = v.items[k];
+      if ((key.is_text() || key.is_bytes()) && key.s == en.tag) {
+        if (tag) return c.err.fail(duplicate_field(en.tag));
+        tag = &v.items[k + 1];
+        continue;
+      }
+      rest.items.push_back(std::move(key));
+      rest.items.push_back(std::move(v.items[k + 1]));
+    }
+    if (!tag) return c.err.fail(missing_field(en.tag));
+  } else if (v.kind == Value::Seq) {
+    if (v.items.empty()) return c.err.fail(invalid_length(0, enum_expecting(en)));
+    tag = &v.items[0];
+    rest.is_map = false;
+    for (std::size_t k = 1; k < v.items.size(); ++k) rest.items.push_back(std::move(v.items[k]));
+  } else {
+    return c.err.fail(invalid_type(unexpected(v), enum_expecting(en)));
+  }
+  std::uint32_t idx = 0;
+  if (!read_variant_id(en, *tag, idx, c.err)) return false;
+  return read_internal_body(en, idx, rest, out, c);
+}
+
+bool read_external(const Enum& en, Value& v, Node& out, Ctx& c) {
+  Value* id = nullptr;
+  Value* payload = nullptr;
+  if (v.is_text()) {
+    id = &v;
+  } else if (v.kind == Value::Map) {
+    if (v.items.size() != 2) return c.err.fail(invalid_value(Unexpected::of(Unexpected::Map), "map with a single key"));
+    id = &v.items[0];
+    payload = &v.items[1];
+  } else {
+    return c.err.fail(invalid_type(unexpected(v), "string or map"));
+  }
+  std::uint32_t idx = 0;
+  if (!read_variant_id(en, *id, idx, c.err)) return false;
+  const Variant& var = en.variants[idx];
+  out.t = Node::Var;
+  out.enm = &en;
+  out.variant = idx;
+  switch (var.form) {
+    case Form::Unit:
+      if (payload && !payload->is_nil() && !(payload->kind == Value::Map && payload->items.empty()))
+        return c.err.fail(invalid_type(unexpected(*payload), "unit"));
+      return true;
+    case Form::Newtype:
+      if (!payload) return c.err.fail(invalid_type(Unexpected::of(Unexpected::UnitVariant), "newtype variant"));
+      out.kids.resize(1);
+      return read(*var.payload, *payload, out.kids[0], c);
+    case Form::Struct:
+      if (!payload) return c.err.fail(invalid_type(Unexpected::of(Unexpected::UnitVariant), "struct variant"));
+      if (payload->kind != Value::Map && payload->kind != Value::Seq)
+        return c.err.fail(invalid_type(unexpected(*payload), "struct variant"));
+      out.kids.resize(1);
+      return read_record(*var.rec, *payload, out.kids[0], c);
+    case Form::Pending: break;
+  }
+  return c.err.fail("variant `" + std::string(var.wire) + "` of " + std::string(en.name) + " is not supported by this build");
+}
+
+// Keys of an adjacently tagged map: 0 = tag, 1 = content, 2 = other (ignored).
+bool adjacent_key(const Enum& en, const Value& key, int& which, Err& e) {
+  const bool deny = en.flags & kEnumDenyUnknownKeys;
+  std::string expected = "\"" + std::string(en.tag) + "\" or \"" + std::string(en.content) + "\"";
+  if (!deny) expected = "\"" + std::string(en.tag) + "\", \"" + std::string(en.content) + "\", or other ignored fields";
+  if (key.is_text() || key.is_bytes()) {
+    if (key.s == en.tag) { which = 0; return true; }
+    if (key.s == en.content) { which = 1; return true; }
+    which = 2;
+    if (!deny) return true;
+    return e.fail(invalid_value(key.is_text() ? Unexpected::str(key.s) : Unexpected::of(Unexpected::Bytes), expected));
+  }
+  if (index_form(key)) {
+    if (key.u <= 1) { which = static_cast<int>(key.u); return true; }
+    which = 2;
+    if (!deny) return true;
+    return e.fail(invalid_value(Unexpected::unsigned_(key.u), expected));
+  }
+  return e.fail(invalid_type(unexpected(key), expected));
+}
+
+bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {
+  Err& e = c.err;
+  std::uint32_t idx = 0;
+  if (v.kind == Value::Seq) {
+    const std::string exp = enum_expecting(en);
+    if (v.items.empty()) return e.fail(invalid_length(0, exp));
+    if (!read_variant_id(en, v.items[0], idx, e)) return false;
+    if (v.items.size() < 2) return e.fail(invalid_length(1, exp));
+    if (!read_variant_content(en, idx, &v.items[1], out, c)) return false;
+    if (v.items.size() > 2) return e.fail(invalid_length(v.items.size(), elements_in(2, "sequence")));
+    return true;
+  }
+  if (v.kind != Value::Map) return e.fail(invalid_type(unexpected(v), enum_expecting(en)));
+  // Walk the recognised keys in order: tag and content, each at most once.
+  Value* content = nullptr;
+  bool have_tag = false, done = false;
+  for (std::size_t k = 0; k + 1 < v.items.size(); k += 2) {
+    int which = 0;
+    if (!adjacent_key(en, v.items[k], which, e)) return false;
+    if (which == 2) continue;
+    if (done) return e.fail(duplicate_field(which == 0 ? en.tag : en.content));
+    if (which == 0) {
+      if (have_tag) return e.fail(duplicate_field(en.tag));
+      if (!read_unit_tag(en, v.items[k + 1], idx, e)) return false;
+      have_tag = true;
+      if (content) {
+        if (!read_variant_content(en, idx, content, out, c)) return false;
+        done = true;
+      }
+    } else {
+      if (content) return e.fail(duplicate_field(en.content));
+      content = &v.items[k + 1];
+      if (have_tag) {
+        if (!read_variant_content(en, idx, content, out, c)) return false;
+        done = true;
+      }
+    }
+  }
+  if (done) return true;
+  if (!have_tag) return e.fail(missing_field(en.tag));
+  return read_variant_content(en, idx, nullptr, out, c);  // tag without content
+}
+
+}  // namespace
+
+bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, Err& e) {
+  const std::size_t n = en.variants.size();
+  if (id.is_text() || id.is_bytes()) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (en.variants[k].wire == id.s) { index = static_cast<std::uint32_t>(k); return true; }
+    const std::string shown = id.is_text() ? std::string(id.s) : lossy_utf8(id.s);
+    return e.fail(unknown_variant(shown, variant_names(en)));
+  }
+  if (index_form(id)) {
+    if (id.u < n) { index = static_cast<std::uint32_t>(id.u); return true; }
+    return e.fail(invalid_value(Unexpected::unsigned_(id.u), with_number("variant index 0 <= i < ", n)));
+  }
+  return e.fail(invalid_type(unexpected(id), "variant identifier"));
+}
+
+bool read_unit_tag(const Enum& en, Value& v, std::uint32_t& index, Err& e) {
+  if (v.is_text()) return read_variant_id(en, v, index, e);
+  if (v.kind != Value::Map) return e.fail(invalid_type(unexpected(v), "string or map"));
+  if (v.items.size() != 2) return e.fail(invalid_value(Unexpected::of(Unexpected::Map), "map with a single key"));
+  if (!read_variant_id(en, v.items[0], index, e)) return false;
+  const Value& payload = v.items[1];
+  if (!payload.is_nil() && !(payload.kind == Value::Map && payload.items.empty()))
+    return e.fail(invalid_type(unexpected(payload), "unit"));
+  return true;
+}
+
+bool read_variant_content(const Enum& en, std::uint32_t idx, Value* content, Node& out, Ctx& c) {
+  const Variant& var = en.variants[idx];
+  out.t = Node::Var;
+  out.enm = &en;
+  out.variant = idx;
+  switch (var.form) {
+    case Form::Unit:
+      if (content && !content->is_nil()) return c.err.fail(invalid_type(unexpected(*content), unit_expecting(en, idx)));
+      return true;
+    case Form::Newtype:
+    case Form::Struct:
+      if (!content) return c.err.fail(missing_field(en.content));
+      out.kids.resize(1);
+      if (var.form == Form::Newtype) return read(*var.payload, *content, out.kids[0], c);
+      return read_record(*var.rec, *content, out.kids[0], c);
+    case Form::Pending:
+      if (!content) return c.err.fail(missing_field(en.content));
+      break;
+  }
+  return c.err.fail("operation `" + std::string(var.wire) + "` is not supported by this build");
+}
+
+bool read_enum(const Enum& en, Value& v, Node& out, Ctx& c) {
+  switch (en.repr) {
+    case Repr::External: return read_external(en, v, out, c);
+    case Repr::Internal: return read_internal(en, v, out, c);
+    case Repr::Adjacent: return read_adjacent(en, v, out, c);
+  }
+  return false;
+}
+
+}  // namespace ov::codec

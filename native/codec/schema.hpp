@@ -1,0 +1,125 @@
+// The declarative descriptions that drive the record codec.
+//
+// Every record and enumeration of the protocol is a constant description: its
+// fields with their kinds, presence and skip rules, its unknown-key policy,
+// whether it may arrive as a sequence, and an optional validation hook. One
+// engine (read.cpp, write.cpp) interprets them. Descriptions are plain constexpr
+// data, so a thousand types cost no template instantiations.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ov::mp { struct Err; }
+
+namespace ov::codec {
+
+struct Node;
+struct Record;
+struct Enum;
+struct Ctx;
+
+enum class K : std::uint8_t {
+  Bool, U8, U16, U32, U64, Usize, I8, I16, I32, I64, F32, F64, Str,
+  Bin,          // byte payload: bin on the wire; read from text, bytes or a sequence of u8
+  U8List,       // list of 8-bit integers: an array of integers on the wire
+  RecordBytes,  // byte payload of at most 1 MiB
+  Unit,         // nil
+  Opt,          // optional `sub`: nil when absent
+  List,         // list of `sub`; `n` caps the item count when non-zero (bounded list)
+  StrSet,       // ordered set of texts
+  StrMap,       // ordered map from text to `sub`
+  Tuple,        // fixed group of `subs` (a tuple record), written as an array
+  Array,        // `n` values of `sub`
+  Record,       // `rec`
+  Enum,         // `enm`
+  Json,         // JSON-compatible value: unique keys, finite numbers
+  PlainJson,    // lenient JSON value: later duplicate wins, non-finite numbers become null
+  Id,           // canonical ASCII identifier: `label`, at most `n` bytes
+  CanonInt,     // canonical decimal i128 carried as text
+  Hex32,        // 32-byte digest as 64 lowercase hex characters
+  SemDigest,    // "sha256:" followed by 64 lowercase hex characters
+  Method,       // a nested request operation (tag and params)
+  Custom,       // `custom` reader
+};
+
+using CustomRead = bool (*)(struct ov::mp::Err&, Ctx&, void* value, Node& out);
+
+struct Type {
+  K k;
+  const Type* sub = nullptr;
+  std::uint32_t n = 0;
+  std::string_view label{};
+  const Record* rec = nullptr;
+  const Enum* enm = nullptr;
+  std::span<const Type* const> subs{};
+};
+
+// Presence of a field in the input.
+enum class Presence : std::uint8_t {
+  Required,  // the key must be present (an optional type then reads nil as absent)
+  Optional,  // a missing key is absent (nil)
+  Default,   // a missing key takes the type's default value
+};
+
+// When a field is left out on output.
+enum class Skip : std::uint8_t { Never, IfAbsent, IfEmpty, IfFalse, IfZero, IfVariant };
+
+struct Field {
+  std::string_view name;
+  const Type* type;
+  Presence presence = Presence::Required;
+  Skip skip = Skip::Never;
+  std::uint32_t skip_variant = 0;
+};
+
+using Hook = bool (*)(const Node& rec, ov::mp::Err& e);
+
+enum RecordFlags : std::uint8_t {
+  kDenyUnknown = 1,   // unknown keys are refused, naming the known ones
+  kSeqForm = 2,       // the record may also arrive as the sequence of its values
+  kFlatLeftover = 4,  // unknown keys refused as "unknown field `x`" / "unexpected map key"
+};
+
+struct Record {
+  std::string_view name;   // type name for expecting texts
+  std::string_view owner;  // enumeration name for a struct variant, else empty
+  std::span<const Field> fields;
+  std::uint8_t flags = kDenyUnknown | kSeqForm;
+  Hook hook = nullptr;
+};
+
+enum class Repr : std::uint8_t { External, Internal, Adjacent };
+enum class Form : std::uint8_t { Unit, Newtype, Struct, Pending };
+
+struct Variant {
+  std::string_view wire;   // the name on the wire
+  std::string_view name;   // the declared name for expecting texts (empty: same as wire)
+  Form form = Form::Unit;
+  const Type* payload = nullptr;  // Newtype
+  const Record* rec = nullptr;    // Struct
+  std::string_view type_name() const { return name.empty() ? wire : name; }
+};
+
+enum EnumFlags : std::uint8_t { kEnumDenyUnknownKeys = 1 };
+
+struct Enum {
+  std::string_view name;
+  Repr repr = Repr::External;
+  std::string_view tag{};
+  std::string_view content{};
+  std::span<const Variant> variants;
+  std::uint8_t flags = kEnumDenyUnknownKeys;
+};
+
+// Builders for the common scalar kinds.
+inline constexpr Type t_bool{K::Bool}, t_u8{K::U8}, t_u16{K::U16}, t_u32{K::U32}, t_u64{K::U64},
+    t_usize{K::Usize}, t_i8{K::I8}, t_i16{K::I16}, t_i32{K::I32}, t_i64{K::I64}, t_f32{K::F32},
+    t_f64{K::F64}, t_str{K::Str}, t_bin{K::Bin}, t_u8_list{K::U8List}, t_record_bytes{K::RecordBytes},
+    t_unit{K::Unit}, t_json{K::Json}, t_plain_json{K::PlainJson}, t_canon_int{K::CanonInt},
+    t_hex32{K::Hex32}, t_sem_digest{K::SemDigest}, t_str_set{K::StrSet}, t_method{K::Method};
+inline constexpr Type t_opt_str{K::Opt, &t_str}, t_opt_u64{K::Opt, &t_u64}, t_str_list{K::List, &t_str},
+    t_opt_i64{K::Opt, &t_i64}, t_str_map{K::StrMap, &t_str};
+
+}  // namespace ov::codec

@@ -1,0 +1,160 @@
+#include "msgpack/value.hpp"
+
+#include <algorithm>
+#include <bit>
+
+#include "msgpack/text.hpp"
+
+namespace ov::mp {
+
+Unexpected unexpected(const Value& v) {
+  switch (v.kind) {
+    case Value::Bool: return Unexpected::boolean(v.b);
+    case Value::U8: case Value::U16: case Value::U32: case Value::U64: return Unexpected::unsigned_(v.u);
+    case Value::I8: case Value::I16: case Value::I32: case Value::I64:
+      return v.i < 0 ? Unexpected::signed_(v.i) : Unexpected::unsigned_(static_cast<std::uint64_t>(v.i));
+    case Value::F32: case Value::F64: return Unexpected::float_(v.f);
+    case Value::Char: { Unexpected u = Unexpected::of(Unexpected::Char); u.s = v.s; return u; }
+    case Value::String: case Value::Str: return Unexpected::str(v.s);
+    case Value::ByteBuf: case Value::Bytes: return Unexpected::of(Unexpected::Bytes);
+    case Value::None: case Value::Some: return Unexpected::of(Unexpected::Option);
+    case Value::Unit: return Unexpected::of(Unexpected::Unit);
+    case Value::Newtype: return Unexpected::of(Unexpected::Newtype);
+    case Value::Seq: return Unexpected::of(Unexpected::Seq);
+    case Value::Map: return Unexpected::of(Unexpected::Map);
+  }
+  return Unexpected::of(Unexpected::Unit);
+}
+
+bool int_as_u64(const Value& v, std::uint64_t& out) {
+  if (v.is_unsigned()) { out = v.u; return true; }
+  if (v.is_signed() && v.i >= 0) { out = static_cast<std::uint64_t>(v.i); return true; }
+  return false;
+}
+
+bool int_as_i64(const Value& v, std::int64_t& out) {
+  if (v.is_signed()) { out = v.i; return true; }
+  if (v.is_unsigned() && v.u <= static_cast<std::uint64_t>(INT64_MAX)) { out = static_cast<std::int64_t>(v.u); return true; }
+  return false;
+}
+
+bool read_len(Reader& r, std::uint8_t m, std::uint64_t& n, Err& e) {
+  if ((m & 0xe0) == 0xa0) { n = m & 0x1f; return true; }
+  if ((m & 0xe0) == 0x80) { n = m & 0x0f; return true; }  // fixmap and fixarray
+  switch (m) {
+    case 0xd9: case 0xc4: return r.be(1, n, e);
+    case 0xda: case 0xc5: case 0xdc: case 0xde: return r.be(2, n, e);
+    default: return r.be(4, n, e);
+  }
+}
+
+namespace {
+
+// Reads the scalar behind marker `m` into `v`; containers and extensions are left to the caller.
+bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e) {
+  std::uint64_t x = 0;
+  if (m <= 0x7f) { v.kind = Value::U8; v.u = m; return true; }
+  if (m >= 0xe0) { v.kind = Value::I8; v.i = static_cast<std::int8_t>(m); return true; }
+  if (is_str_marker(m) || is_bin_marker(m)) {
+    if (!read_len(r, m, x, e) || !r.payload(x, v.s, e)) return false;
+    v.kind = is_bin_marker(m) || !is_utf8(v.s) ? Value::Bytes : Value::Str;
+    return true;
+  }
+  switch (m) {
+    case 0xc0: v.kind = Value::Unit; return true;
+    case 0xc1: return e.fail(wrong_marker(m));
+    case 0xc2: case 0xc3: v.kind = Value::Bool; v.b = m == 0xc3; return true;
+    case 0xca:
+      if (!r.be(4, x, e)) return false;
+      v.kind = Value::F32; v.f = std::bit_cast<float>(static_cast<std::uint32_t>(x)); return true;
+    case 0xcb:
+      if (!r.be(8, x, e)) return false;
+      v.kind = Value::F64; v.f = std::bit_cast<double>(x); return true;
+    case 0xcc: case 0xcd: case 0xce: case 0xcf:
+      if (!r.be(1u << (m - 0xcc), x, e)) return false;
+      v.kind = static_cast<Value::Kind>(Value::U8 + (m - 0xcc)); v.u = x; return true;
+    case 0xd0: if (!r.be(1, x, e)) return false; v.kind = Value::I8; v.i = static_cast<std::int8_t>(x); return true;
+    case 0xd1: if (!r.be(2, x, e)) return false; v.kind = Value::I16; v.i = static_cast<std::int16_t>(x); return true;
+    case 0xd2: if (!r.be(4, x, e)) return false; v.kind = Value::I32; v.i = static_cast<std::int32_t>(x); return true;
+    case 0xd3: if (!r.be(8, x, e)) return false; v.kind = Value::I64; v.i = static_cast<std::int64_t>(x); return true;
+  }
+  return e.fail(wrong_marker(m));  // not reached for containers: callers dispatch them first
+}
+
+// Reads an extension's type byte and data: held as a newtype around [type, data].
+bool decode_ext(Reader& r, std::uint8_t m, Value& v, Err& e) {
+  std::uint64_t len = 0, type = 0;
+  if (m >= 0xd4 && m <= 0xd8) len = 1u << (m - 0xd4);
+  else if (!r.be(1u << (m - 0xc7), len, e)) return false;
+  if (!r.be(1, type, e) || !r.enter(e)) return false;
+  v.kind = Value::Newtype;
+  v.items.resize(1);
+  Value& pair = v.items[0];
+  pair.kind = Value::Seq;
+  pair.items.resize(2);
+  pair.items[0].kind = Value::I8;
+  pair.items[0].i = static_cast<std::int8_t>(type);
+  pair.items[1].kind = Value::Bytes;
+  if (!r.payload(len, pair.items[1].s, e)) return false;
+  r.leave();
+  return true;
+}
+
+}  // namespace
+
+bool decode_value(Reader& r, Value& v, Err& e) {
+  std::uint8_t m = 0;
+  if (!r.marker(m, e)) return false;
+  const bool map = is_map_marker(m);
+  if (!map && !is_array_marker(m)) return is_ext_marker(m) ? decode_ext(r, m, v, e) : decode_scalar(r, m, v, e);
+  std::uint64_t n = 0;
+  if (!read_len(r, m, n, e) || !r.enter(e)) return false;
+  v.kind = map ? Value::Map : Value::Seq;
+  const std::uint64_t slots = map ? 2 * n : n;
+  // Every value needs at least one byte, so the input bounds what can really follow.
+  v.items.reserve(static_cast<std::size_t>(std::min<std::uint64_t>({slots, r.remaining(), map ? 32768u : 32768u})));
+  for (std::uint64_t k = 0; k < slots; ++k) {
+    v.items.emplace_back();
+    if (!decode_value(r, v.items.back(), e)) return false;
+  }
+  r.leave();
+  return true;
+}
+
+bool stream_unexpected(Reader& r, std::uint8_t m, Unexpected& u, Err& e, bool utf8_error) {
+  if (is_map_marker(m) || is_array_marker(m)) {
+    std::uint64_t n = 0;
+    if (!read_len(r, m, n, e)) return false;
+    u = Unexpected::of(is_map_marker(m) ? Unexpected::Map : Unexpected::Seq);
+    return true;
+  }
+  if (is_ext_marker(m)) {
+    std::uint64_t len = 0, type = 0;
+    if (m < 0xd4 && !r.be(1u << (m - 0xc7), len, e)) return false;
+    if (!r.be(1, type, e) || !r.enter(e)) return false;
+    u = Unexpected::of(Unexpected::Newtype);
+    return true;
+  }
+  Value v;
+  if (!decode_scalar(r, m, v, e)) return false;
+  if (utf8_error && v.kind == Value::Bytes && is_str_marker(m)) return e.fail(invalid_utf8(v.s));
+  u = unexpected(v);
+  return true;
+}
+
+bool read_string(Reader& r, std::string_view& out, Err& e) {
+  std::uint8_t m = 0;
+  if (!r.marker(m, e)) return false;
+  if (is_str_marker(m) || is_bin_marker(m)) {
+    std::uint64_t n = 0;
+    if (!read_len(r, m, n, e) || !r.payload(n, out, e)) return false;
+    if (is_utf8(out)) return true;
+    if (is_str_marker(m)) return e.fail(invalid_utf8(out));
+    return e.fail(invalid_value(Unexpected::of(Unexpected::Bytes), "a string"));
+  }
+  Unexpected u;
+  if (!stream_unexpected(r, m, u, e, true)) return false;
+  return e.fail(invalid_type(u, "a string"));
+}
+
+}  // namespace ov::mp

@@ -1,0 +1,54 @@
+// The buffered self-describing value: what a MessagePack value is held as until
+// the type that reads it is known (the params of a request wait for their
+// operation's name). It keeps the integer marker width, because keys and tags
+// count as indexes only in the 8-bit and 64-bit unsigned forms.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "msgpack/error.hpp"
+#include "msgpack/reader.hpp"
+
+namespace ov::mp {
+
+struct Value {
+  enum Kind : std::uint8_t {
+    Bool, U8, U16, U32, U64, I8, I16, I32, I64, F32, F64, Char,
+    String, Str, ByteBuf, Bytes, None, Some, Unit, Newtype, Seq, Map
+  };
+  Kind kind = Unit;
+  bool b = false;
+  std::uint64_t u = 0;   // unsigned kinds; also the code point of Char
+  std::int64_t i = 0;    // signed kinds
+  double f = 0;          // F32 (widened exactly) and F64
+  std::string_view s;    // text (String, Str) or bytes (ByteBuf, Bytes); borrowed from the input
+  std::vector<Value> items;  // Seq elements; Map keys and values interleaved; Some/Newtype content
+
+  bool is_text() const { return kind == String || kind == Str; }
+  bool is_bytes() const { return kind == ByteBuf || kind == Bytes; }
+  bool is_unsigned() const { return kind >= U8 && kind <= U64; }
+  bool is_signed() const { return kind >= I8 && kind <= I64; }
+  bool is_int() const { return kind >= U8 && kind <= I64; }
+  bool is_float() const { return kind == F32 || kind == F64; }
+  bool is_nil() const { return kind == Unit || kind == None; }
+  std::size_t map_len() const { return items.size() / 2; }
+};
+
+// The words for a buffered value in a decode error.
+Unexpected unexpected(const Value& v);
+
+// Reads one complete value from the stream (nesting spends the reader's budget).
+// Reservations are capped by the bytes left in the input, so a header that
+// promises more than the input holds costs no large allocation.
+bool decode_value(Reader& r, Value& out, Err& e);
+
+// An integer of any width as an unsigned 64-bit value; false when negative or not an integer.
+bool int_as_u64(const Value& v, std::uint64_t& out);
+// An integer of any width as signed 64-bit; false when it does not fit or is not an integer.
+bool int_as_i64(const Value& v, std::int64_t& out);
+// The index form of a key or tag: only positive fixint/uint 8 and uint 64.
+inline bool index_form(const Value& v) { return v.kind == Value::U8 || v.kind == Value::U64; }
+
+}  // namespace ov::mp

@@ -1,0 +1,60 @@
+// The canonical MessagePack writer: smallest integer forms, 64-bit floats as 0xcb,
+// text as str, byte payloads as bin, shortest headers. A count that does not fit
+// its 32-bit header marks the write as failed instead of writing a wrong header;
+// running out of memory surfaces as std::bad_alloc, which entry points catch.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ov::mp {
+
+class Writer {
+ public:
+  std::string out;
+  bool failed = false;
+
+  void nil() { out.push_back(static_cast<char>(0xc0)); }
+  void boolean(bool v) { out.push_back(static_cast<char>(v ? 0xc3 : 0xc2)); }
+  void uint(std::uint64_t v) {
+    if (v <= 0x7f) byte(static_cast<std::uint8_t>(v));
+    else if (v <= 0xff) { byte(0xcc); be(v, 1); }
+    else if (v <= 0xffff) { byte(0xcd); be(v, 2); }
+    else if (v <= 0xffffffffu) { byte(0xce); be(v, 4); }
+    else { byte(0xcf); be(v, 8); }
+  }
+  void sint(std::int64_t v) {
+    if (v >= 0) return uint(static_cast<std::uint64_t>(v));
+    const auto u = static_cast<std::uint64_t>(v);
+    if (v >= -32) byte(static_cast<std::uint8_t>(u));
+    else if (v >= -128) { byte(0xd0); be(u, 1); }
+    else if (v >= -32768) { byte(0xd1); be(u, 2); }
+    else if (v >= INT32_MIN) { byte(0xd2); be(u, 4); }
+    else { byte(0xd3); be(u, 8); }
+  }
+  void f32(float v) { byte(0xca); be(std::bit_cast<std::uint32_t>(v), 4); }
+  void f64(double v) { byte(0xcb); be(std::bit_cast<std::uint64_t>(v), 8); }
+  void str(std::string_view s) { header(s.size(), 0xa0, 31, 0xd9, 0xda, 0xdb); out.append(s); }
+  void bin(std::string_view s) { header(s.size(), 0, 0, 0xc4, 0xc5, 0xc6); out.append(s); }
+  void array_header(std::uint64_t n) { header(n, 0x90, 15, 0, 0xdc, 0xdd); }
+  void map_header(std::uint64_t n) { header(n, 0x80, 15, 0, 0xde, 0xdf); }
+  void raw(std::string_view s) { out.append(s); }
+
+ private:
+  void byte(std::uint8_t b) { out.push_back(static_cast<char>(b)); }
+  void be(std::uint64_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0;) byte(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  // fix form up to `fix_max` (when fix != 0), then the 8-bit (when m8 != 0), 16-bit and 32-bit forms.
+  void header(std::uint64_t n, std::uint8_t fix, std::uint64_t fix_max, std::uint8_t m8, std::uint8_t m16, std::uint8_t m32) {
+    if (fix && n <= fix_max) byte(static_cast<std::uint8_t>(fix | n));
+    else if (m8 && n <= 0xff) { byte(m8); be(n, 1); }
+    else if (n <= 0xffff) { byte(m16); be(n, 2); }
+    else if (n <= 0xffffffffu) { byte(m32); be(n, 4); }
+    else failed = true;
+  }
+};
+
+}  // namespace ov::mp
