@@ -31,6 +31,22 @@ bool read_unit_tag(const Enum& en, Value& v, std::uint32_t& index, ov::mp::Err& 
 // The body of variant `index` from its content (nullptr: no content was given).
 bool read_variant_content(const Enum& en, std::uint32_t index, Value* content, Node& out, Ctx& c);
 
+// The plain text reader: text, or bytes holding valid UTF-8 ("a string").
+bool read_text(const Value& v, std::string_view& out, ov::mp::Err& e);
+
+// JSON values. `strict`: JSON-compatible (unique keys, finite numbers; a str of
+// invalid UTF-8 is a UTF-8 error); otherwise plain JSON (later duplicate wins,
+// non-finite numbers become null, keys must be text).
+bool read_json(Value& v, Node& out, Ctx& c, bool strict);
+
+// Orders map entries by key bytes into a Map node; of repeated keys the later wins.
+void finish_map(std::vector<std::pair<std::string_view, Node>>& entries, Node& out);
+
+// Bounded intake of untrusted MessagePack as a JSON-compatible value: 1 byte to
+// 64 MiB, exactly one value, walked structurally first (depth 64, 1,000,000
+// items). Returns false, without a reason, for every refusal.
+bool decode_bounded_json(std::string_view input, Node& out, Ctx& c);
+
 // "struct X" or "struct variant E::X".
 std::string expecting(const Record& r);
 

@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <cstdlib>
+#include <new>
 
 namespace ov::mp {
 namespace {
@@ -11,30 +11,30 @@ constexpr std::uint64_t kU32Max = 0xffff'ffffu;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 // OpenSSL only fails to hash in-memory bytes when it cannot allocate its context;
-// like running out of memory elsewhere in the core, that ends the process.
-[[noreturn]] void hash_failure() noexcept { std::abort(); }
+// that is reported like any other exhaustion of memory, which entry points catch.
+[[noreturn]] void hash_failure() { throw std::bad_alloc(); }
 
 // One streaming SHA-256 computation.
 class Sha256Stream {
  public:
-  Sha256Stream() noexcept : ctx_(EVP_MD_CTX_new()) {
+  Sha256Stream() : ctx_(EVP_MD_CTX_new()) {
     if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) hash_failure();
   }
   ~Sha256Stream() { EVP_MD_CTX_free(ctx_); }
   Sha256Stream(const Sha256Stream&) = delete;
   Sha256Stream& operator=(const Sha256Stream&) = delete;
 
-  void update(const void* data, std::size_t size) noexcept {
+  void update(const void* data, std::size_t size) {
     if (size != 0 && EVP_DigestUpdate(ctx_, data, size) != 1) hash_failure();
   }
-  void update(std::string_view bytes) noexcept { update(bytes.data(), bytes.size()); }
+  void update(std::string_view bytes) { update(bytes.data(), bytes.size()); }
   template <unsigned Width>
-  void update_be(std::uint64_t value) noexcept {
+  void update_be(std::uint64_t value) {
     std::uint8_t buf[Width];
     for (unsigned i = 0; i < Width; ++i) buf[i] = static_cast<std::uint8_t>(value >> (8 * (Width - 1 - i)));
     update(buf, Width);
   }
-  Digest32 finish() noexcept {
+  Digest32 finish() {
     Digest32 out{};
     unsigned int len = 0;
     if (EVP_DigestFinal_ex(ctx_, out.data(), &len) != 1 || len != out.size()) hash_failure();
@@ -56,7 +56,7 @@ constexpr std::array<std::uint8_t, 256> kHexValue = [] {
 
 }  // namespace
 
-Digest32 sha256(std::string_view data) noexcept {
+Digest32 sha256(std::string_view data) {
   Sha256Stream s;
   s.update(data);
   return s.finish();

@@ -19,7 +19,7 @@ inline constexpr std::string_view kDigestFieldCountError = "digest field count e
 inline constexpr std::string_view kHex32Error = "value must be exactly 32 bytes encoded as lowercase hex";
 
 // Plain SHA-256 of `data`.
-Digest32 sha256(std::string_view data) noexcept;
+Digest32 sha256(std::string_view data);
 
 // Domain-separated SHA-256 over the framing
 //   tag, 0x00, u32be(|domain|), domain, u32be(#fields), { u64be(|field|), field }*

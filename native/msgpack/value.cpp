@@ -58,6 +58,7 @@ bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e) {
   if (is_str_marker(m) || is_bin_marker(m)) {
     if (!read_len(r, m, x, e) || !r.payload(x, v.s, e)) return false;
     v.kind = is_bin_marker(m) || !is_utf8(v.s) ? Value::Bytes : Value::Str;
+    v.from_str = v.kind == Value::Bytes && is_str_marker(m);
     return true;
   }
   switch (m) {

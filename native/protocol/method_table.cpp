@@ -485,7 +485,7 @@ const Variant kVariants[kMethodCount] = {
 
 }  // namespace
 
-const codec::Enum kMethod{"Method", codec::Repr::Adjacent, "method", "params", kVariants};
-const codec::Type t_method{codec::K::Method, nullptr, 0, {}, nullptr, &kMethod};
+constinit const codec::Enum kMethod{"Method", codec::Repr::Adjacent, "method", "params", kVariants};
+constinit const codec::Type t_method{codec::K::Method, nullptr, 0, {}, nullptr, &kMethod};
 
 }  // namespace ov::protocol

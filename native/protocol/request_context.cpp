@@ -47,9 +47,9 @@ constexpr Field kClaimsFields[] = {
 
 }  // namespace
 
-const Record kRequestContext{"RequestContext", {}, kContextFields};
-const Record kRequestContextClaims{"RequestContextClaims", {}, kClaimsFields};
-const Type t_request_context{K::Record, nullptr, 0, {}, &kRequestContext};
-const Type t_request_context_claims{K::Record, nullptr, 0, {}, &kRequestContextClaims};
+constinit const Record kRequestContext{"RequestContext", {}, kContextFields};
+constinit const Record kRequestContextClaims{"RequestContextClaims", {}, kClaimsFields};
+constinit const Type t_request_context{K::Record, nullptr, 0, {}, &kRequestContext};
+constinit const Type t_request_context_claims{K::Record, nullptr, 0, {}, &kRequestContextClaims};
 
 }  // namespace ov::protocol
