@@ -17,6 +17,41 @@ def public_names(module) -> list[str]:
     return list(names)
 
 
+def fixstr(text: str) -> bytes:
+    data = text.encode()
+    return bytes([0xA0 | len(data)]) + data
+
+
+def frame(method: str, params: bytes | None = None) -> bytes:
+    """A request frame written out by hand: the envelope, then the operation."""
+    entries = [
+        fixstr("id") + bytes([0x07]),
+        fixstr("graph") + fixstr("g"),
+        fixstr("auth_token") + fixstr("t"),
+        fixstr("agent_id") + bytes([0xC0]),
+        fixstr("method") + fixstr(method),
+    ]
+    if params is not None:
+        entries.append(fixstr("params") + params)
+    return bytes([0x80 | len(entries)]) + b"".join(entries)
+
+
+def show_request_bodies() -> None:
+    examples = {
+        "Ping": frame("Ping"),
+        # AddNode with the id given as bin and the properties as a list of integers.
+        "AddNode": frame("AddNode", bytes([0x82, 0xA7]) + b"node_id" + bytes([0xC4, 2]) + b"ab"
+                         + fixstr("properties_msgpack") + bytes([0x91, 0xCC, 0x80])),
+        "AddNode without params": frame("AddNode"),
+    }
+    for label, data in examples.items():
+        try:
+            body = numeric._canonical_request_body(data)
+            print(f"canonical body of {label}: {body.hex()}")
+        except ValueError as exc:  # the demo shows refusals rather than stopping
+            print(f"{label} refused: {exc}")
+
+
 def main() -> None:
     print("orvane.numeric:", numeric.__file__)
     print("orvane.engine: ", engine.__file__)
@@ -29,16 +64,7 @@ def main() -> None:
         print(f"engine.__engine__ = {engine.__engine__!r}")
 
     if hasattr(numeric, "_canonical_request_body"):
-        # {"method": "Ping", "params": nil}, written out by hand.
-        frame = (
-            bytes([0x82, 0xA6]) + b"method" + bytes([0xA4]) + b"Ping"
-            + bytes([0xA6]) + b"params" + bytes([0xC0])
-        )
-        try:
-            body = numeric._canonical_request_body(frame)
-            print("canonical body of Ping:", bytes(body).hex())
-        except Exception as exc:  # the demo shows refusals rather than stopping
-            print("canonical body of Ping refused:", type(exc).__name__, exc)
+        show_request_bodies()
 
     if hasattr(numeric, "eye"):
         print("numeric.eye(2) =", numeric.eye(2))

@@ -19,7 +19,7 @@ std::string quoted_list(const std::vector<const char*>& names) {
 }
 
 bool type_error(const std::string& text) {
-  PyErr_SetString(PyExc_TypeError, text.c_str());
+  raise(PyExc_TypeError, text);
   return false;
 }
 
@@ -69,6 +69,15 @@ bool bind(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** out
   return true;
 }
 
+PyObject* raise(PyObject* type, std::string_view message) {
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
+  if (text) {
+    PyErr_SetObject(type, text);
+    Py_DECREF(text);
+  }
+  return nullptr;
+}
+
 void add_note_processing(const char* param) {
   PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
   PyErr_Fetch(&type, &value, &tb);
@@ -90,14 +99,14 @@ bool arg_bytes(PyObject* o, const char* param, std::string_view& out) {
     return true;
   }
   if (o == Py_None) {
-    PyErr_SetString(PyExc_TypeError, "'None' is not an instance of 'bytes'");
+    raise(PyExc_TypeError, "'None' is not an instance of 'bytes'");
   } else {
     PyObject* qual = PyType_GetQualName(Py_TYPE(o));
     const char* name = qual ? PyUnicode_AsUTF8AndSize(qual, nullptr) : nullptr;
     const std::string text = std::string("'") + (name ? name : "?") + "' object is not an instance of 'bytes'";
     Py_XDECREF(qual);
     PyErr_Clear();
-    PyErr_SetString(PyExc_TypeError, text.c_str());
+    raise(PyExc_TypeError, text);
   }
   add_note_processing(param);
   return false;
@@ -111,8 +120,7 @@ PyObject* abort_type() {
 
 PyObject* raise_abort(const char* message) {
   PyObject* t = abort_type();
-  PyErr_SetString(t ? t : PyExc_SystemError, message);
-  return nullptr;
+  return raise(t ? t : PyExc_SystemError, message);
 }
 
 bool add_public(PyObject* module, const char* name, PyObject* value) {

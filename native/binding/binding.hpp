@@ -27,6 +27,9 @@ bool bind(const Signature& sig, PyObject* args, PyObject* kwargs, PyObject** out
 // Strict `bytes` (or subclass) extraction; TypeError noting the parameter otherwise.
 bool arg_bytes(PyObject* o, const char* param, std::string_view& out);
 
+// Raises `type` with the whole message (embedded NUL characters included).
+PyObject* raise(PyObject* type, std::string_view message);
+
 // Adds "while processing '{param}'" to the exception being raised, if possible.
 void add_note_processing(const char* param);
 

@@ -35,8 +35,9 @@ bool read_variant_content(const Enum& en, std::uint32_t index, Value* content, N
 bool read_text(const Value& v, std::string_view& out, ov::mp::Err& e);
 
 // JSON values. `strict`: JSON-compatible (unique keys, finite numbers; a str of
-// invalid UTF-8 is a UTF-8 error); otherwise plain JSON (later duplicate wins,
-// non-finite numbers become null, keys must be text).
+// invalid UTF-8 is a byte array, or the UTF-8 error when `c.from_stream`);
+// otherwise plain JSON (later duplicate wins, non-finite numbers become null,
+// keys must be text).
 bool read_json(Value& v, Node& out, Ctx& c, bool strict);
 
 // Orders map entries by key bytes into a Map node; of repeated keys the later wins.

@@ -48,6 +48,10 @@ struct Node {
 struct Ctx {
   ov::mp::Err err;
   std::deque<std::string> arena;
+  // The values were decoded straight from a MessagePack stream for a reader of
+  // its own, not buffered for a record: a str of invalid UTF-8 that a JSON value
+  // cannot take is then the decoder's UTF-8 error instead of a byte array.
+  bool from_stream = false;
 
   std::string_view keep(std::string s) { return arena.emplace_back(std::move(s)); }
 };

@@ -290,32 +290,47 @@ std::vector<std::string_view> field_names(const Record& r) {
   return names;
 }
 
-// Identifies a record key. Returns false on error; `index` is npos for an ignored key.
-bool identify_field(const Record& r, const Value& key, std::size_t& index, Err& e) {
+constexpr std::size_t kSkipKey = SIZE_MAX;      // an unknown key that a lenient record ignores
+constexpr std::size_t kLeftover = SIZE_MAX - 1;  // a key left over in a record with a flattened part
+
+// Identifies a record key. Returns false on error; `index` is kSkipKey or
+// kLeftover for a key that names no field. A record with a flattened part hands
+// every key that is not one of its names (integers included: they are never
+// field indexes there) to the flattened part, and what nobody takes is refused
+// once all entries are read; `leftover` then holds that refusal.
+bool identify_field(const Record& r, const Value& key, std::size_t& index, std::string& leftover, Err& e) {
   const std::size_t n = r.fields.size();
-  index = SIZE_MAX;
+  const bool flat = r.flags & kFlatLeftover;
+  index = kSkipKey;
   if (key.is_text() || key.is_bytes()) {
     for (std::size_t k = 0; k < n; ++k)
       if (r.fields[k].name == key.s) { index = k; return true; }
-    if (r.flags & kFlatLeftover) {
-      if (key.is_text() || is_utf8(key.s)) return e.fail("unknown field `" + std::string(key.s) + "`");
-      return e.fail("unexpected map key");
+    if (flat) {
+      index = kLeftover;
+      if (key.is_text() || is_utf8(key.s)) leftover = "unknown field `" + std::string(key.s) + "`";
+      else leftover = "unexpected map key";
+      return true;
     }
     if (!(r.flags & kDenyUnknown)) return true;
     const std::string shown = key.is_text() ? std::string(key.s) : lossy_utf8(key.s);
     return e.fail(unknown_field(shown, field_names(r)));
   }
   if (index_form(key)) {
+    if (flat) {
+      index = kLeftover;
+      leftover = "unexpected map key";
+      return true;
+    }
     if (key.u < n) { index = static_cast<std::size_t>(key.u); return true; }
-    if (r.flags & kFlatLeftover) return e.fail("unexpected map key");
     if (!(r.flags & kDenyUnknown)) return true;
     return e.fail(invalid_value(Unexpected::unsigned_(key.u), with_number("field index 0 <= i < ", n)));
   }
-  if (r.flags & kFlatLeftover) return e.fail("unexpected map key");
   return e.fail(invalid_type(unexpected(key), "field identifier"));
 }
 
-bool finish_record(const Record& r, const std::vector<bool>& seen, Node& out, Ctx& c) {
+// After the last entry: missing fields in declaration order, then a leftover key
+// (`leftover` non-empty), then the record's own check.
+bool finish_record(const Record& r, const std::vector<bool>& seen, const std::string& leftover, Node& out, Ctx& c) {
   for (std::size_t k = 0; k < r.fields.size(); ++k) {
     if (seen[k]) continue;
     const Field& f = r.fields[k];
@@ -323,6 +338,7 @@ bool finish_record(const Record& r, const std::vector<bool>& seen, Node& out, Ct
     if (f.presence == Presence::Default) make_default(*f.type, out.kids[k]);
     else out.kids[k].t = Node::Nil;
   }
+  if (!leftover.empty()) return c.err.fail(leftover);
   return !r.hook || r.hook(out, c.err);
 }
 
@@ -356,15 +372,17 @@ bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c
   out.rec = &r;
   out.kids.resize(n);
   std::vector<bool> seen(n, false);
+  std::string leftover, key_leftover;  // the first leftover key's refusal
   for (std::size_t k = 0; k + 1 < kv.size(); k += 2) {
     std::size_t idx = 0;
-    if (!identify_field(r, kv[k], idx, c.err)) return false;
-    if (idx == SIZE_MAX) continue;  // ignored key
+    if (!identify_field(r, kv[k], idx, key_leftover, c.err)) return false;
+    if (idx == kLeftover && leftover.empty() && (r.flags & kDenyUnknown)) leftover = std::move(key_leftover);
+    if (idx >= kLeftover) continue;  // not a field: ignored, or refused at the end
     if (seen[idx]) return c.err.fail(duplicate_field(r.fields[idx].name));
     seen[idx] = true;
     if (!read(*r.fields[idx].type, kv[k + 1], out.kids[idx], c)) return false;
   }
-  return finish_record(r, seen, out, c);
+  return finish_record(r, seen, leftover, out, c);
 }
 
 bool read_record(const Record& r, Value& v, Node& out, Ctx& c) {
@@ -437,30 +455,32 @@ bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out
 
 bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
   Rest rest;
-  const Value* tag = nullptr;
+  std::uint32_t idx = 0;
   if (v.kind == Value::Map) {
+    // The tag's value names the variant as soon as it arrives; the other
+    // entries are kept for the variant's body.
+    bool have_tag = false;
     rest.items.reserve(v.items.size());
     for (std::size_t k = 0; k + 1 < v.items.size(); k += 2) {
       Value& key = v.items[k];
       if ((key.is_text() || key.is_bytes()) && key.s == en.tag) {
-        if (tag) return c.err.fail(duplicate_field(en.tag));
-        tag = &v.items[k + 1];
+        if (have_tag) return c.err.fail(duplicate_field(en.tag));
+        if (!read_variant_id(en, v.items[k + 1], idx, c.err)) return false;
+        have_tag = true;
         continue;
       }
       rest.items.push_back(std::move(key));
       rest.items.push_back(std::move(v.items[k + 1]));
     }
-    if (!tag) return c.err.fail(missing_field(en.tag));
+    if (!have_tag) return c.err.fail(missing_field(en.tag));
   } else if (v.kind == Value::Seq) {
     if (v.items.empty()) return c.err.fail(invalid_length(0, enum_expecting(en)));
-    tag = &v.items[0];
+    if (!read_variant_id(en, v.items[0], idx, c.err)) return false;
     rest.is_map = false;
     for (std::size_t k = 1; k < v.items.size(); ++k) rest.items.push_back(std::move(v.items[k]));
   } else {
     return c.err.fail(invalid_type(unexpected(v), enum_expecting(en)));
   }
-  std::uint32_t idx = 0;
-  if (!read_variant_id(en, *tag, idx, c.err)) return false;
   return read_internal_body(en, idx, rest, out, c);
 }
 

@@ -79,7 +79,8 @@ using Hook = bool (*)(const Node& rec, ov::mp::Err& e);
 enum RecordFlags : std::uint8_t {
   kDenyUnknown = 1,   // unknown keys are refused, naming the known ones
   kSeqForm = 2,       // the record may also arrive as the sequence of its values
-  kFlatLeftover = 4,  // unknown keys refused as "unknown field `x`" / "unexpected map key"
+  kFlatLeftover = 4,  // a flattened part takes unknown keys (integers included); the first one
+                      // left is refused after the missing fields: "unknown field `x`" / "unexpected map key"
 };
 
 struct Record {

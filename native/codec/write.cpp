@@ -35,18 +35,25 @@ void write_fields(Writer& w, const Node& rec) {
   }
 }
 
-// An internally tagged value lays its tag and its payload's fields into one map.
+// An internally tagged value lays its tag and its payload's fields (or map
+// entries) into one map.
 bool flattens(const Node& payload) {
-  return payload.t == Node::Rec || (payload.t == Node::Var && payload.enm->repr == Repr::Internal);
+  return payload.t == Node::Rec || payload.t == Node::Map ||
+         (payload.t == Node::Var && payload.enm->repr == Repr::Internal);
 }
 
 std::size_t flat_count(const Node& n) {
   if (n.t == Node::Rec) return field_count(n);
+  if (n.t == Node::Map) return n.kids.size() / 2;
   return 1 + (n.kids.empty() ? 0 : flat_count(n.kids[0]));
 }
 
 void write_flat(Writer& w, const Node& n) {
   if (n.t == Node::Rec) return write_fields(w, n);
+  if (n.t == Node::Map) {
+    for (const Node& k : n.kids) write(w, k);
+    return;
+  }
   w.str(n.enm->tag);
   w.str(n.enm->variants[n.variant].wire);
   if (!n.kids.empty()) write_flat(w, n.kids[0]);

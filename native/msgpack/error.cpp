@@ -7,8 +7,8 @@ namespace ov::mp {
 void append_unexpected(std::string& out, const Unexpected& u) {
   switch (u.kind) {
     case Unexpected::Bool: out += u.b ? "boolean `true`" : "boolean `false`"; break;
-    case Unexpected::Unsigned: out += "integer `" + std::to_string(u.u) + "`"; break;
-    case Unexpected::Signed: out += "integer `" + std::to_string(u.i) + "`"; break;
+    case Unexpected::Unsigned: out += "integer `"; out += std::to_string(u.u); out += '`'; break;
+    case Unexpected::Signed: out += "integer `"; out += std::to_string(u.i); out += '`'; break;
     case Unexpected::Float: out += "floating point `"; append_float(out, u.f); out += '`'; break;
     case Unexpected::Char: out += "character `"; out += u.s; out += '`'; break;
     case Unexpected::Str: out += "string "; append_debug_quoted(out, u.s); break;
@@ -50,7 +50,9 @@ std::string invalid_value(const Unexpected& u, std::string_view expected) {
 }
 
 std::string invalid_length(std::uint64_t n, std::string_view expected) {
-  std::string s = "invalid length " + std::to_string(n) + ", expected ";
+  std::string s = "invalid length ";
+  s += std::to_string(n);
+  s += ", expected ";
   s += expected;
   return s;
 }
@@ -70,6 +72,9 @@ std::string duplicate_field(std::string_view name) {
 }
 
 void append_name_list(std::string& out, std::span<const std::string_view> names) {
+  std::size_t total = out.size() + 7;
+  for (std::string_view n : names) total += n.size() + 4;
+  out.reserve(total);
   if (names.size() == 2) {
     out += '`'; out += names[0]; out += "` or `"; out += names[1]; out += '`';
     return;
@@ -121,7 +126,13 @@ std::string with_elements(std::string_view text, std::uint64_t n) {
 }
 
 std::string marker_name(std::uint8_t m) {
-  auto with = [](const char* name, long v) { return std::string(name) + "(" + std::to_string(v) + ")"; };
+  auto with = [](const char* name, long v) {
+    std::string s = name;
+    s += '(';
+    s += std::to_string(v);
+    s += ')';
+    return s;
+  };
   if (m <= 0x7f) return with("FixPos", m);
   if (m >= 0xe0) return with("FixNeg", static_cast<std::int8_t>(m));
   if (m <= 0x8f) return with("FixMap", m & 0x0f);
@@ -134,11 +145,16 @@ std::string marker_name(std::uint8_t m) {
   return kNames[m - 0xc0];
 }
 
-std::string wrong_marker(std::uint8_t m) { return "wrong msgpack marker " + marker_name(m); }
+std::string wrong_marker(std::uint8_t m) {
+  std::string s = "wrong msgpack marker ";
+  s += marker_name(m);
+  return s;
+}
 
 std::string invalid_utf8(std::string_view bytes) {
-  auto e = validate_utf8(bytes);
-  return "string found to be invalid utf8: " + (e ? utf8_error_text(*e) : std::string());
+  std::string s = "string found to be invalid utf8: ";
+  if (auto e = validate_utf8(bytes)) s += utf8_error_text(*e);
+  return s;
 }
 
 }  // namespace ov::mp

@@ -23,10 +23,7 @@ PyObject* canonical_request_body(PyObject*, PyObject* args, PyObject* kwargs) {
       ov::py::Unlocked unlocked;  // `bytes` objects are immutable; the caller keeps `frame` alive
       ok = ov::protocol::canonical_request_body(bytes, out, error);
     }
-    if (!ok) {
-      PyErr_SetString(PyExc_ValueError, error.c_str());
-      return nullptr;
-    }
+    if (!ok) return ov::py::raise(PyExc_ValueError, error);
     return PyBytes_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size()));
   });
 }

@@ -98,7 +98,7 @@ bool read_frame(std::string_view frame, codec::Node& method, codec::Ctx& c) {
   if (!is_map_marker(m)) {
     if (m == 0xc1) return e.fail(wrong_marker(m));
     Unexpected u;
-    if (!stream_unexpected(r, m, u, e, false)) return false;
+    if (!stream_unexpected(r, m, u, e, true)) return false;
     return e.fail(invalid_type(u, "struct Request"));
   }
   std::uint64_t n = 0;

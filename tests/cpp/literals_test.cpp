@@ -1,40 +1,14 @@
 // Canonical forms of literal values, UQL parameter values, slice ranges and Finality.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "codec/codec.hpp"
 #include "protocol/common/literals.hpp"
+#include "roundtrip.hpp"
 
 namespace {
 
-std::string unhex(const std::string& h) {
-  std::string out;
-  for (std::size_t k = 0; k + 1 < h.size(); k += 2) out += static_cast<char>(std::stoi(h.substr(k, 2), nullptr, 16));
-  return out;
-}
-
-std::string hex(const std::string& s) {
-  static constexpr char d[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) { out += d[c >> 4]; out += d[c & 15]; }
-  return out;
-}
-
-// Reads hex-encoded MessagePack as `t` and writes it back; returns hex or "error: ...".
-std::string roundtrip(const ov::codec::Type& t, const std::string& in_hex) {
-  const std::string in = unhex(in_hex);
-  ov::mp::Reader r(in);
-  ov::codec::Ctx c;
-  ov::mp::Value v;
-  ov::codec::Node n;
-  if (!ov::mp::decode_value(r, v, c.err) || !ov::codec::read(t, v, n, c)) return "error: " + c.err.text;
-  ov::mp::Writer w;
-  ov::codec::write(w, n);
-  return hex(w.out);
-}
-
-struct Case { const char* in; const char* out; };
+using ov::test::roundtrip;
+using Case = ov::test::Case;
 
 TEST(ScalarLiteral, CanonicalForms) {
   const Case cases[] = {

@@ -6,17 +6,13 @@
 #include "codec/codec.hpp"
 #include "protocol/common/mutation_operation.hpp"
 #include "protocol/method.hpp"
+#include "roundtrip.hpp"
 
 namespace {
 
 using ov::codec::Node;
 
-std::string hex(const std::string& s) {
-  static constexpr char d[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) { out += d[c >> 4]; out += d[c & 15]; }
-  return out;
-}
+using ov::test::compact_hex;
 
 Node variant(const ov::codec::Enum& en, std::uint32_t index) {
   Node n;
@@ -42,11 +38,11 @@ Node operation(std::uint64_t ordinal, std::uint32_t surface, std::uint32_t domai
 std::string written(const Node& n) {
   ov::mp::Writer w;
   ov::codec::write(w, n);
-  return hex(w.out);
+  return compact_hex(w.out);
 }
 
 TEST(MethodWriter, OperationWithoutParamsIsTheTagAlone) {
-  EXPECT_EQ(hex(ov::protocol::encode_method(variant(ov::protocol::kMethod, 4))),
+  EXPECT_EQ(compact_hex(ov::protocol::encode_method(variant(ov::protocol::kMethod, 4))),
             "81a66d6574686f64a84765744e6f646573");  // {"method": "GetNodes"}
 }
 

@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""Time `orvane.numeric._canonical_request_body` against a msgpack-python round trip.
+
+For every class of frames in the corpus, and for the whole corpus, the script reports the median
+time per frame of
+
+    orvane:   _canonical_request_body(frame)                  (ValueError caught)
+    msgpack:  msgpack.packb(msgpack.unpackb(frame, strict_map_key=False))   (any error caught)
+
+and the ratio orvane / msgpack (below 1: orvane is faster). The round trip is only a yardstick:
+it neither validates the envelope nor re-encodes canonically, but it reads and writes the same
+bytes.
+
+Adding frames: write a function returning a list of frames, decorate it with `@frame_class`.
+Operations with parameters join the corpus through PARAMETRISED_OPERATIONS (see there).
+"""
+
+from __future__ import annotations
+
+import argparse
+import gc
+import statistics
+import struct
+import sys
+import time
+from collections.abc import Callable
+from dataclasses import dataclass
+
+import msgpack
+
+from orvane.numeric import _canonical_request_body
+
+# --- MessagePack by hand ---------------------------------------------------------------------
+# Frames are written byte by byte where the marker matters (bin keys, wide integer forms).
+
+NIL = b"\xc0"
+
+
+def fixstr(data: str | bytes) -> bytes:
+    raw = data.encode() if isinstance(data, str) else data
+    assert len(raw) <= 31
+    return bytes([0xA0 | len(raw)]) + raw
+
+
+def text(data: str | bytes) -> bytes:
+    raw = data.encode() if isinstance(data, str) else data
+    if len(raw) <= 31:
+        return fixstr(raw)
+    if len(raw) <= 0xFF:
+        return b"\xd9" + struct.pack(">B", len(raw)) + raw
+    if len(raw) <= 0xFFFF:
+        return b"\xda" + struct.pack(">H", len(raw)) + raw
+    return b"\xdb" + struct.pack(">I", len(raw)) + raw
+
+
+def bin8(data: str | bytes) -> bytes:
+    raw = data.encode() if isinstance(data, str) else data
+    return b"\xc4" + struct.pack(">B", len(raw)) + raw
+
+
+def u8(n: int) -> bytes:
+    return b"\xcc" + struct.pack(">B", n)
+
+
+def u64(n: int) -> bytes:
+    return b"\xcf" + struct.pack(">Q", n)
+
+
+def map_header(n: int) -> bytes:
+    if n <= 15:
+        return bytes([0x80 | n])
+    if n <= 0xFFFF:
+        return b"\xde" + struct.pack(">H", n)
+    return b"\xdf" + struct.pack(">I", n)
+
+
+def frame(*entries: tuple[str | bytes, bytes]) -> bytes:
+    """A frame map of (key, encoded value) entries; a str key is written as str."""
+    return map_header(len(entries)) + b"".join((text(k) if isinstance(k, str) else k) + v for k, v in entries)
+
+
+def envelope(graph: bytes = fixstr("g"), auth_token: bytes = fixstr("t"), agent_id: bytes = NIL):
+    return [("id", u64(7)), ("graph", graph), ("auth_token", auth_token), ("agent_id", agent_id)]
+
+
+def request(method: bytes, *extra: tuple[str | bytes, bytes], **fields: bytes) -> bytes:
+    return frame(*envelope(**fields), ("method", method), *extra)
+
+
+def one_entry_map(key: bytes, value: bytes = NIL) -> bytes:
+    return b"\x81" + key + value
+
+
+def large_structure(elements: int) -> bytes:
+    """A map of rows, each an array mixing integers, floats, texts and binary: any valid
+    MessagePack, a typical bulky payload."""
+    rows = []
+    for i in range(elements):
+        row = msgpack.packb([i, i * 1.5, f"name-{i}", {"k": i, "tags": ["a", "b"]}, bytes([i % 256]) * 8])
+        rows.append((f"row-{i}", row))
+    return map_header(len(rows)) + b"".join(text(k) + v for k, v in rows)
+
+
+# --- the operation table ---------------------------------------------------------------------
+
+UNIT_OPERATIONS = {
+    "GetNodes": 4, "NodeCount": 89, "NodeIds": 90, "GetEdges": 96, "ClearGraph": 98, "EdgeCount": 101,
+    "TopologicalSort": 111, "FindCycle": 112, "DegreeCentralityAll": 116, "BetweennessCentrality": 117,
+    "ConnectedComponents": 120, "StronglyConnectedComponents": 121, "MinimumSpanningTree": 122,
+    "GraphColoring": 125, "Metrics": 135, "ToMsgpack": 139, "GetLedger": 141, "ClearLedger": 142,
+    "AuditVerify": 144, "Fork": 149, "ListGraphs": 163, "CatalogList": 168, "ClusterMembers": 173,
+    "ListChannels": 187, "Ping": 189, "Health": 190, "Shutdown": 191, "StaleMaterializations": 314,
+    "TsListSeries": 357, "BlobGc": 367, "GetRdf": 377, "DropNamedGraph": 379, "GraphSchemaList": 441,
+}
+"""The operations without parameters and their indexes."""
+
+PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {}
+"""Operations with parameters whose frames canonicalise: name -> function(size) returning the
+encoded `params` value, `size` 1 for a small request and larger for a bulky one.
+
+Empty while the build canonicalises only the operations without parameters. Register an
+operation once it canonicalises, for instance:
+
+    PARAMETRISED_OPERATIONS["AddNode"] = lambda size: msgpack.packb({...})
+
+and its frames join the classes `params-small` and `params-large`.
+"""
+
+
+# --- the corpus ------------------------------------------------------------------------------
+
+@dataclass
+class FrameClass:
+    name: str
+    description: str
+    accepted: bool  # every frame of the class canonicalises (else every frame is refused)
+    frames: list[bytes]
+
+
+@dataclass
+class Builder:
+    name: str
+    description: str
+    accepted: bool
+    build: Callable[[int], list[bytes]]
+
+
+BUILDERS: list[Builder] = []
+
+
+def frame_class(name: str, description: str, *, accepted: bool):
+    """Register a corpus builder: a function of the scale returning a list of frames."""
+
+    def register(build: Callable[[int], list[bytes]]):
+        BUILDERS.append(Builder(name, description, accepted, build))
+        return build
+
+    return register
+
+
+@frame_class("unit-small", "operations without parameters, every tag form", accepted=True)
+def _unit_small(scale: int) -> list[bytes]:
+    frames = []
+    for name, index in UNIT_OPERATIONS.items():
+        frames.append(request(fixstr(name)))
+        frames.append(request(fixstr(name), ("params", NIL)))
+        frames.append(frame(("params", NIL), *envelope(), ("method", one_entry_map(bin8(name)))))
+        frames.append(request(one_entry_map(u64(index), b"\x80")))
+        if index < 256:
+            frames.append(request(one_entry_map(u8(index))))
+    return frames
+
+
+@frame_class("unit-large-envelope", "operations without parameters, 64 KiB x scale texts", accepted=True)
+def _unit_large_envelope(scale: int) -> list[bytes]:
+    size = 64 * 1024 * scale
+    return [
+        request(fixstr("Ping"), graph=text("g" * size), auth_token=text("t" * size)),
+        request(fixstr("Health"), auth_token=text("é" * (size // 2)), agent_id=text("a" * size)),
+        request(fixstr("NodeCount"), graph=b"\xc6" + struct.pack(">I", size) + b"b" * size),
+    ]
+
+
+@frame_class("params-small", "operations with parameters, small params", accepted=True)
+def _params_small(scale: int) -> list[bytes]:
+    return [request(fixstr(name), ("params", make(1))) for name, make in PARAMETRISED_OPERATIONS.items()]
+
+
+@frame_class("params-large", "operations with parameters, bulky params", accepted=True)
+def _params_large(scale: int) -> list[bytes]:
+    return [
+        request(fixstr(name), ("params", make(1000 * scale))) for name, make in PARAMETRISED_OPERATIONS.items()
+    ]
+
+
+@frame_class("unknown-key-large", "a bulky value under an unknown key, refused after decoding", accepted=False)
+def _unknown_key_large(scale: int) -> list[bytes]:
+    bulk = large_structure(2000 * scale)
+    return [
+        request(fixstr("Ping"), ("trace", bulk)),
+        frame(("x", bulk), *envelope(), ("method", fixstr("Health"))),
+    ]
+
+
+@frame_class("params-refused-large", "bulky params given to an operation without parameters", accepted=False)
+def _params_refused_large(scale: int) -> list[bytes]:
+    bulk = large_structure(2000 * scale)
+    return [
+        request(fixstr("Ping"), ("params", bulk)),
+        frame(("params", bulk), *envelope(), ("method", fixstr("Fork"))),
+    ]
+
+
+@frame_class("deep-nesting", "1022 and 1023 nested arrays (limit and one past it)", accepted=False)
+def _deep_nesting(scale: int) -> list[bytes]:
+    return [request(fixstr("Ping"), ("x", b"\x91" * depth + b"\x00")) for depth in (1022, 1023)]
+
+
+@frame_class("truncated", "valid frames cut short at every tenth of their length", accepted=False)
+def _truncated(scale: int) -> list[bytes]:
+    sources = [request(fixstr("Ping")), request(fixstr("StronglyConnectedComponents"), ("params", NIL))]
+    return [source[: len(source) * k // 10] for source in sources for k in range(10)]
+
+
+@frame_class("wrong-marker", "envelope and tag values of the wrong kind", accepted=False)
+def _wrong_marker(scale: int) -> list[bytes]:
+    ping = fixstr("Ping")
+    return [
+        frame(("id", fixstr("7")), *envelope()[1:], ("method", ping)),
+        frame(("id", b"\x90"), *envelope()[1:], ("method", ping)),
+        request(ping, graph=b"\x05"),
+        request(ping, auth_token=bin8(b"\xff")),
+        request(bin8("Ping")),
+        request(one_entry_map(b"\xcd\x00\xbd")),
+        request(one_entry_map(fixstr("Ping"), b"\x01")),
+        b"\x90",
+        b"\xc1",
+    ]
+
+
+@frame_class("unknown-operation", "unknown operation names (the message lists all 466)", accepted=False)
+def _unknown_operation(scale: int) -> list[bytes]:
+    return [request(fixstr("ping")), request(one_entry_map(bin8(b"\xffA"))), request(one_entry_map(u64(466)))]
+
+
+def build_corpus(scale: int, selected: set[str] | None) -> list[FrameClass]:
+    classes = []
+    for builder in BUILDERS:
+        if selected and builder.name not in selected:
+            continue
+        frames = builder.build(scale)
+        if frames:
+            classes.append(FrameClass(builder.name, builder.description, builder.accepted, frames))
+    return classes
+
+
+# --- measuring -------------------------------------------------------------------------------
+
+def run_orvane(frames: list[bytes]) -> None:
+    for f in frames:
+        try:
+            _canonical_request_body(f)
+        except ValueError:
+            pass
+
+
+def run_msgpack(frames: list[bytes]) -> None:
+    for f in frames:
+        try:
+            msgpack.packb(msgpack.unpackb(f, strict_map_key=False))
+        except Exception:
+            pass
+
+
+def check_class(frame_class_: FrameClass) -> list[str]:
+    """The frames whose outcome differs from the class's expectation."""
+    problems = []
+    for number, f in enumerate(frame_class_.frames):
+        try:
+            _canonical_request_body(f)
+            outcome = "accepted"
+        except ValueError as error:
+            outcome = f"refused: {str(error)[:100]}"
+        if (outcome == "accepted") != frame_class_.accepted:
+            problems.append(f"{frame_class_.name}[{number}]: {outcome}")
+    return problems
+
+
+def median_ns_per_frame(
+    run: Callable[[list[bytes]], None], frames: list[bytes], repeats: int, min_time_ns: int
+) -> float:
+    """Median over `repeats` of the time per frame of passes over `frames`; each repeat runs as
+    many passes as it takes to last at least `min_time_ns`."""
+    passes = 1
+    while True:
+        start = time.perf_counter_ns()
+        for _ in range(passes):
+            run(frames)
+        elapsed = time.perf_counter_ns() - start
+        if elapsed >= min_time_ns:
+            break
+        passes *= 2 if elapsed * 2 >= min_time_ns else max(2, min_time_ns // max(elapsed, 1))
+    samples = [elapsed]
+    for _ in range(repeats - 1):
+        start = time.perf_counter_ns()
+        for _ in range(passes):
+            run(frames)
+        samples.append(time.perf_counter_ns() - start)
+    return statistics.median(samples) / (passes * len(frames))
+
+
+def format_ns(ns: float) -> str:
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.2f} us"
+    return f"{ns:.0f} ns"
+
+
+def main(argv: list[str] | None = None) -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--repeats", type=int, default=7, help="timed repeats per measurement (median reported)")
+    parser.add_argument("--min-time", type=float, default=0.05, help="least seconds per repeat")
+    parser.add_argument("--scale", type=int, default=1, help="size factor of the bulky frames")
+    parser.add_argument("--class", dest="classes", action="append", help="time only this class (repeatable)")
+    parser.add_argument("--list", action="store_true", help="list the frame classes and exit")
+    parser.add_argument("--no-check", action="store_true", help="skip checking each class's expected outcome")
+    args = parser.parse_args(argv)
+
+    if args.list:
+        for builder in BUILDERS:
+            print(f"{builder.name:22} {'accepted' if builder.accepted else 'refused':9} {builder.description}")
+        return 0
+
+    corpus = build_corpus(args.scale, set(args.classes) if args.classes else None)
+    if not corpus:
+        print("no frames selected", file=sys.stderr)
+        return 2
+    if not args.no_check:
+        problems = [p for c in corpus for p in check_class(c)]
+        if problems:
+            print("frames whose outcome is not the expected one:", file=sys.stderr)
+            for problem in problems:
+                print("  " + problem, file=sys.stderr)
+            return 1
+
+    min_time_ns = int(args.min_time * 1e9)
+    rows = []
+    gc_was_enabled = gc.isenabled()
+    gc.disable()
+    try:
+        for c in corpus:
+            ours = median_ns_per_frame(run_orvane, c.frames, args.repeats, min_time_ns)
+            theirs = median_ns_per_frame(run_msgpack, c.frames, args.repeats, min_time_ns)
+            size = sum(map(len, c.frames)) / len(c.frames)
+            rows.append((c.name, len(c.frames), size, ours, theirs))
+        everything = [f for c in corpus for f in c.frames]
+        ours = median_ns_per_frame(run_orvane, everything, args.repeats, min_time_ns)
+        theirs = median_ns_per_frame(run_msgpack, everything, args.repeats, min_time_ns)
+        rows.append(("overall", len(everything), sum(map(len, everything)) / len(everything), ours, theirs))
+    finally:
+        if gc_was_enabled:
+            gc.enable()
+
+    print(f"median of {args.repeats} repeats, at least {args.min_time:g} s each; time per frame")
+    header = f"{'class':22} {'frames':>6} {'avg bytes':>10} {'orvane':>11} {'msgpack':>11} {'ratio':>6}"
+    print(header)
+    print("-" * len(header))
+    for name, count, size, ours, theirs in rows:
+        print(
+            f"{name:22} {count:6d} {size:10.0f} {format_ns(ours):>11} {format_ns(theirs):>11}"
+            f" {ours / theirs:6.2f}"
+        )
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
