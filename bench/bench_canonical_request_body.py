@@ -114,16 +114,19 @@ UNIT_OPERATIONS = {
 }
 """The operations without parameters and their indexes."""
 
-PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {}
+PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
+    "AddNode": lambda size: msgpack.packb(
+        {"node_id": "n" * 8, "properties_msgpack": msgpack.packb({f"k{i}": i for i in range(size)})}),
+    "GetNodePropertiesBatch": lambda size: msgpack.packb({"node_ids": [f"node-{i}" for i in range(size)]}),
+    "SupersedeEdge": lambda size: msgpack.packb({
+        "source_id": "a", "target_id": "b", "properties_msgpack": b"\x80" * size, "prior_source": "a",
+        "prior_target": "c", "prior_relationship": "r", "valid_at": 5, "tx_now": 300}),
+    "GetEdgePropertiesBatch": lambda size: msgpack.packb({"edges": [[f"s{i}", f"t{i}"] for i in range(size)]}),
+    "GetNodesByLabel": lambda size: msgpack.packb({"label": "Person", "after": None, "limit": 50 * size}),
+}
 """Operations with parameters whose frames canonicalise: name -> function(size) returning the
-encoded `params` value, `size` 1 for a small request and larger for a bulky one.
-
-Empty while the build canonicalises only the operations without parameters. Register an
-operation once it canonicalises, for instance:
-
-    PARAMETRISED_OPERATIONS["AddNode"] = lambda size: msgpack.packb({...})
-
-and its frames join the classes `params-small` and `params-large`.
+encoded `params` value, `size` 1 for a small request and larger for a bulky one. Frames of these
+operations form the classes `params-small` and `params-large`.
 """
 
 

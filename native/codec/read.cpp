@@ -522,25 +522,34 @@ bool read_external(const Enum& en, Value& v, Node& out, Ctx& c) {
   return c.err.fail("variant `" + std::string(var.wire) + "` of " + std::string(en.name) + " is not supported by this build");
 }
 
+// The expecting text of an adjacently tagged map's keys, built on the error path only.
+std::string adjacent_keys_expecting(const Enum& en) {
+  std::string s = "\"";
+  s += en.tag;
+  s += (en.flags & kEnumDenyUnknownKeys) ? "\" or \"" : "\", \"";
+  s += en.content;
+  s += (en.flags & kEnumDenyUnknownKeys) ? "\"" : "\", or other ignored fields";
+  return s;
+}
+
 // Keys of an adjacently tagged map: 0 = tag, 1 = content, 2 = other (ignored).
 bool adjacent_key(const Enum& en, const Value& key, int& which, Err& e) {
   const bool deny = en.flags & kEnumDenyUnknownKeys;
-  std::string expected = "\"" + std::string(en.tag) + "\" or \"" + std::string(en.content) + "\"";
-  if (!deny) expected = "\"" + std::string(en.tag) + "\", \"" + std::string(en.content) + "\", or other ignored fields";
   if (key.is_text() || key.is_bytes()) {
     if (key.s == en.tag) { which = 0; return true; }
     if (key.s == en.content) { which = 1; return true; }
     which = 2;
     if (!deny) return true;
-    return e.fail(invalid_value(key.is_text() ? Unexpected::str(key.s) : Unexpected::of(Unexpected::Bytes), expected));
+    const Unexpected found = key.is_text() ? Unexpected::str(key.s) : Unexpected::of(Unexpected::Bytes);
+    return e.fail(invalid_value(found, adjacent_keys_expecting(en)));
   }
   if (index_form(key)) {
     if (key.u <= 1) { which = static_cast<int>(key.u); return true; }
     which = 2;
     if (!deny) return true;
-    return e.fail(invalid_value(Unexpected::unsigned_(key.u), expected));
+    return e.fail(invalid_value(Unexpected::unsigned_(key.u), adjacent_keys_expecting(en)));
   }
-  return e.fail(invalid_type(unexpected(key), expected));
+  return e.fail(invalid_type(unexpected(key), adjacent_keys_expecting(en)));
 }
 
 bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {

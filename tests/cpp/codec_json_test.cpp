@@ -1,6 +1,7 @@
 // JSON values over buffered MessagePack: the strict JSON-compatible form, the
 // lenient plain form, the bounded intake of untrusted input, and nesting depth.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdint>
 #include <limits>
@@ -207,6 +208,37 @@ TEST(CodecJsonDepth, ReadsAndWritesUpToTheDecoderBudget) {
   EXPECT_EQ(run(t_json, nested_arrays(1022, H("d4 01 00"))).show(), "error: " + refused_as("newtype struct"));
   EXPECT_EQ(run(t_json, nested_arrays(1023, H("d4 01 00"))).show(), "error: decoder: depth limit exceeded");
   EXPECT_EQ(run(t_plain_json, nested_arrays(1023, H("01"))).show(), "ok: " + hex(arrays1023));
+}
+
+// Python threads may run with a 512 KiB stack (threading.stack_size): the deepest
+// value the decoder admits must decode, read, write and free within it.
+TEST(CodecJsonDepth, DeepestValuesFitA512KiBStack) {
+  struct Job {
+    std::string input;
+    bool ok = false;
+  };
+  std::string maps;
+  for (int i = 0; i < 1023; ++i) maps += H("81 a1 61");
+  maps += kNil;
+  for (Job job : {Job{nested_arrays(1023, H("01"))}, Job{maps}}) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+    pthread_t thread;
+    auto body = [](void* p) -> void* {
+      Job& j = *static_cast<Job*>(p);
+      for (const Type* t : {&t_json, &t_plain_json}) {
+        const Outcome o = run(*t, j.input);
+        j.ok = o.ok && o.bytes == j.input;
+        if (!j.ok) break;
+      }
+      return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(job.ok);
+  }
 }
 
 }  // namespace
