@@ -52,6 +52,19 @@ def show_request_bodies() -> None:
             print(f"{label} refused: {exc}")
 
 
+def show_engine() -> None:
+    e = engine.Engine(persist_dir=":memory:")  # writes its in-memory warning line to standard error
+    e.create_graph("people")
+    e.add_node("people", "ada", bytes([0x81, 0xA4]) + b"name" + bytes([0xA3]) + b"Ada")  # {"name": "Ada"}
+    print("node_count(people) =", e.node_count("people"))
+    print("get_node_properties(people, ada) =", e.get_node_properties("people", "ada"))
+    print("has_node(people, bob) =", e.has_node("people", "bob"))
+    try:
+        e.get_node_properties("nowhere", "ada")
+    except Exception as exc:  # the client module's EngineResponseError
+        print("refused:", type(exc).__name__, exc)
+
+
 def main() -> None:
     print("orvane.numeric:", numeric.__file__)
     print("orvane.engine: ", engine.__file__)
@@ -69,7 +82,7 @@ def main() -> None:
     if hasattr(numeric, "eye"):
         print("numeric.eye(2) =", numeric.eye(2))
     if hasattr(engine, "Engine"):
-        print("engine.Engine is available")
+        show_engine()
 
     print("numeric public names:", len(public_names(numeric)))
     print("engine public names: ", len(public_names(engine)))

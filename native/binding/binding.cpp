@@ -90,26 +90,107 @@ void add_note_processing(const char* param) {
   PyErr_Restore(type, value, tb);
 }
 
-bool arg_bytes(PyObject* o, const char* param, std::string_view& out) {
+namespace {
+
+// TypeError "'{type}' object is not an instance of '{target}'" noting the parameter.
+bool not_an_instance(PyObject* o, const char* target, const char* param) {
+  std::string text;
+  if (o == Py_None) {
+    text = std::string("'None' is not an instance of '") + target + "'";
+  } else {
+    PyObject* qual = PyType_GetQualName(Py_TYPE(o));
+    const char* name = qual ? PyUnicode_AsUTF8AndSize(qual, nullptr) : nullptr;
+    text = std::string("'") + (name ? name : "?") + "' object is not an instance of '" + target + "'";
+    Py_XDECREF(qual);
+    PyErr_Clear();
+  }
+  raise(PyExc_TypeError, text);
+  add_note_processing(param);
+  return false;
+}
+
+}  // namespace
+
+bool arg_str(PyObject* o, const char* param, std::string_view& out) {
+  if (!PyUnicode_Check(o)) return not_an_instance(o, "str", param);
+  Py_ssize_t len = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(o, &len);
+  if (!data) {
+    add_note_processing(param);
+    return false;
+  }
+  out = std::string_view(data, static_cast<std::size_t>(len));
+  return true;
+}
+
+bool arg_opt_str(PyObject* o, const char* param, std::optional<std::string>& out) {
+  out.reset();
+  if (!o || o == Py_None) return true;
+  std::string_view s;
+  if (!arg_str(o, param, s)) return false;
+  out.emplace(s);
+  return true;
+}
+
+bool arg_byte_sequence(PyObject* o, const char* param, std::string& out) {
   if (PyBytes_Check(o)) {
     char* data = nullptr;
     Py_ssize_t len = 0;
     if (PyBytes_AsStringAndSize(o, &data, &len) < 0) return false;
-    out = std::string_view(data, static_cast<std::size_t>(len));
+    out.assign(data, static_cast<std::size_t>(len));
     return true;
   }
-  if (o == Py_None) {
-    raise(PyExc_TypeError, "'None' is not an instance of 'bytes'");
-  } else {
-    PyObject* qual = PyType_GetQualName(Py_TYPE(o));
-    const char* name = qual ? PyUnicode_AsUTF8AndSize(qual, nullptr) : nullptr;
-    const std::string text = std::string("'") + (name ? name : "?") + "' object is not an instance of 'bytes'";
-    Py_XDECREF(qual);
-    PyErr_Clear();
-    raise(PyExc_TypeError, text);
+  if (PyByteArray_Check(o)) {
+    out.assign(PyByteArray_AsString(o), static_cast<std::size_t>(PyByteArray_Size(o)));
+    return true;
   }
-  add_note_processing(param);
-  return false;
+  if (PyUnicode_Check(o)) {
+    raise(PyExc_TypeError, "a 'str' cannot be taken as a byte sequence");
+    add_note_processing(param);
+    return false;
+  }
+  if (!PySequence_Check(o)) return not_an_instance(o, "bytes", param);
+  const Py_ssize_t n = PySequence_Size(o);
+  if (n < 0) {
+    add_note_processing(param);
+    return false;
+  }
+  out.clear();
+  out.reserve(static_cast<std::size_t>(n));
+  for (Py_ssize_t k = 0; k < n; ++k) {
+    PyObject* item = PySequence_GetItem(o, k);
+    if (!item) {
+      add_note_processing(param);
+      return false;
+    }
+    const long v = PyLong_Check(item) ? PyLong_AsLong(item) : -1;
+    const bool is_int = PyLong_Check(item);
+    Py_DECREF(item);
+    if (!is_int) {
+      raise(PyExc_TypeError, "a byte sequence holds integers only");
+      add_note_processing(param);
+      return false;
+    }
+    if (v < 0 || v > 255) {
+      if (!PyErr_Occurred() || PyErr_ExceptionMatches(PyExc_OverflowError)) {
+        PyErr_Clear();
+        raise(PyExc_OverflowError, "byte must be in range(0, 256)");
+      }
+      add_note_processing(param);
+      return false;
+    }
+    out.push_back(static_cast<char>(v));
+  }
+  return true;
+}
+
+bool arg_bytes(PyObject* o, const char* param, std::string_view& out) {
+  if (!PyBytes_Check(o)) return not_an_instance(o, "bytes", param);
+  char* data = nullptr;
+  Py_ssize_t len = 0;
+  if (PyBytes_AsStringAndSize(o, &data, &len) < 0) return false;
+  out = std::string_view(data, static_cast<std::size_t>(len));
+  return true;
 }
 
 PyObject* abort_type() {

@@ -7,6 +7,8 @@
 
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -29,6 +31,13 @@ bool arg_bytes(PyObject* o, const char* param, std::string_view& out);
 
 // Raises `type` with the whole message (embedded NUL characters included).
 PyObject* raise(PyObject* type, std::string_view message);
+
+// Strict `str` extraction (UTF-8); TypeError noting the parameter otherwise.
+bool arg_str(PyObject* o, const char* param, std::string_view& out);
+// `str`, or None / left out (nullptr) for an absent value.
+bool arg_opt_str(PyObject* o, const char* param, std::optional<std::string>& out);
+// A byte string from bytes, bytearray, or a sequence of integers 0..255; a str is refused.
+bool arg_byte_sequence(PyObject* o, const char* param, std::string& out);
 
 // Adds "while processing '{param}'" to the exception being raised, if possible.
 void add_note_processing(const char* param);

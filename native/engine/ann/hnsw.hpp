@@ -1,0 +1,142 @@
+// A hierarchical navigable small-world index over fixed-dimension float vectors.
+// Every choice is deterministic: levels follow from external ids and candidate
+// comparisons have a total order, so equal inserts build equal graphs.
+// No locking of its own: the owner serialises access. `search` and the other
+// const members keep no shared scratch, so several readers may call them at once
+// while no insert runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ov::ann {
+
+enum class Metric : std::uint8_t { SquaredL2 = 0, Cosine = 1, NegativeDot = 2 };
+
+struct Candidate {
+  std::uint64_t node;  // position in insertion order
+  std::uint64_t id;    // external id
+  float distance;
+};
+
+// The distance of `metric` between two vectors of equal length, in single
+// precision with a fixed summation order (the last bits are part of the result):
+// - SquaredL2: eight partial sums over complete blocks of 8 elements, folded as
+//   ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)), then the remaining
+//   elements added one at a time;
+// - Cosine: dot, |a|^2 and |b|^2 each summed in element order, then
+//   1 - dot / (sqrt(|a|^2) * sqrt(|b|^2)) when that product is > 0, else 1.0
+//   (a zero vector, empty vectors);
+// - NegativeDot: -(sum of products in element order); -0.0 for empty vectors.
+// Vectors of different lengths have no distance: the result is a quiet NaN.
+float hnsw_distance(Metric metric, std::span<const float> a, std::span<const float> b);
+
+// The total order of candidates: distance (IEEE total order, so -0.0 < +0.0; NaN
+// after every number, NaNs among themselves by raw bits), then external id, then
+// node index. True when `a` comes strictly before `b`.
+bool candidate_less(const Candidate& a, const Candidate& b);
+
+// Which instruction sets the distance code uses. Every choice computes the same
+// bits; the choice exists so that tests can run each implementation on one
+// machine. Process-wide; the default is Best (AVX where the CPU has it).
+enum class HnswKernels : std::uint8_t { Best = 0, Sse2 = 1, Portable = 2 };
+void hnsw_set_kernels(HnswKernels kernels);
+HnswKernels hnsw_kernels();
+
+// The level a node with external id `id` gets: SplitMix64 of seed + id mapped to
+// u in (0, 1], floor(-ln(u) / ln 16), capped at 32 (never above 13 in practice).
+std::size_t hnsw_level(std::uint64_t seed, std::uint64_t id);
+
+class HnswIndex {
+ public:
+  static constexpr std::size_t kM = 16, kM0 = 32, kEfConstruction = 200;
+  static constexpr std::uint64_t kSeed = 0x4f5256414e454b47ull;  // "ORVANEKG"
+  // Node indices are stored in 32 bits; an insert beyond this many nodes is refused.
+  static constexpr std::size_t kMaxNodes = 0xFFFFFFFEu;
+  static constexpr std::size_t kMaxLevel = 32;
+
+  HnswIndex(std::size_t dim, Metric metric);
+
+  // Appends one node and links it. A vector whose length is not dim is refused
+  // ("vector length must equal dim"): false, and nothing changes. An insert that
+  // would exceed kMaxNodes or cannot get its memory is refused the same way.
+  bool insert(std::uint64_t external_id, std::span<const float> vector);
+
+  // The k nearest nodes to `query`, nearest first, searching with `ef` >= k.
+  // Greedy descent from the entry point through the upper layers, then a layer-0
+  // search with max(ef, k). Empty when the index is empty, k is 0 or the query's
+  // length is not dim (or memory runs out).
+  std::vector<Candidate> search(std::span<const float> query, std::size_t k, std::size_t ef) const;
+
+  std::size_t dim() const;
+  std::size_t size() const;
+
+  // Inspection. Node indices outside [0, size()) and layers above the node's
+  // level give empty / absent results.
+  Metric metric() const;
+  std::optional<std::uint64_t> entry_point() const;
+  std::size_t top_level() const;                      // 0 while empty
+  std::optional<std::size_t> level(std::uint64_t node) const;
+  std::optional<std::uint64_t> external_id(std::uint64_t node) const;
+  std::span<const float> vector(std::uint64_t node) const;
+  std::span<const std::uint32_t> neighbours(std::uint64_t node, std::size_t layer) const;
+
+  // The neighbour selection of insertion: `candidates` (distances measured from
+  // one base vector, nodes of this index) sorted by the candidate order, a
+  // candidate accepted when it is strictly nearer the base than to every one
+  // accepted before, then the rejected ones filling up to `budget`. Writes the
+  // selected node indices to `out`; false (and `out` empty) when a candidate's
+  // node is not in the index or memory runs out.
+  bool select_neighbors(std::span<const Candidate> candidates, std::size_t budget,
+                        std::vector<std::uint64_t>& out) const;
+
+ private:
+  struct Scratch;
+  template <class Apply>
+  class PairBatch;
+  static constexpr std::size_t kMaxPairs = 32;
+  static Scratch* thread_scratch();
+
+  const float* vec(std::uint32_t node) const { return data_.data() + static_cast<std::size_t>(node) * dim_; }
+  std::uint32_t* links(std::uint32_t node, std::size_t layer);
+  const std::uint32_t* links(std::uint32_t node, std::size_t layer) const;
+  float norm(std::uint32_t node) const { return norms_.empty() ? 0.0f : norms_[node]; }
+  float query_norm(const float* q) const;
+  void distances(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
+                 float* out) const;
+  void pair_distances(const std::uint32_t* a, const std::uint32_t* b, std::size_t count,
+                      float* out) const;
+  bool bounds(float estimate, float norm_a, float norm_b, float& lo, float& hi) const;
+  std::size_t keep_possible_below(const float* q, float q_norm, float limit, std::uint32_t* nodes,
+                                  std::size_t count) const;
+  std::uint32_t greedy_descend(const float* q, float q_norm, std::uint32_t ep, std::size_t from_layer,
+                               std::size_t to_layer, Scratch& s) const;
+  void search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer, std::size_t ef,
+                    Scratch& s) const;
+  void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out) const;
+
+  std::size_t dim_;
+  Metric metric_;
+  std::size_t count_ = 0;
+  std::optional<std::uint32_t> entry_;
+  std::size_t top_level_ = 0;
+  // Error bound of a dot-product estimate (any summation order) against the
+  // documented serial sum: err_rel_ * (|a| + err_tiny_) * (|b| + err_tiny_) + err_abs_.
+  bool bounded_ = false;
+  double err_rel_ = 0, err_abs_ = 0, err_tiny_ = 0;
+
+  std::vector<float> data_;                 // count_ * dim_ floats, node after node
+  std::vector<float> norms_;                // cosine and negative dot: sqrt of each node's |v|^2
+  std::vector<std::uint64_t> ids_;          // external id per node
+  std::vector<std::uint8_t> levels_;        // level per node
+  // Every list is a block: [length, slot 0 .. slot budget] (one spare slot holds
+  // the appended node until an overflowing list is rebuilt).
+  std::vector<std::uint32_t> links0_;       // layer 0: count_ blocks of kM0 + 2
+  std::vector<std::uint32_t> upper_;        // layers 1..level of every node, blocks of kM + 2
+  std::vector<std::uint64_t> upper_at_;     // per node: offset of its layer-1 block in upper_
+};
+
+}  // namespace ov::ann

@@ -1,0 +1,847 @@
+#include "engine/ann/hnsw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ov::ann {
+namespace {
+
+using Vec = std::vector<float>;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+
+// ---------------------------------------------------------------- references
+
+// Squared Euclidean distance written out as documented: eight partial sums over
+// complete blocks, a fixed fold, then the tail one element at a time.
+float ref_l2(const Vec& a, const Vec& b) {
+  float s[8] = {};
+  const std::size_t full = a.size() / 8 * 8;
+  for (std::size_t i = 0; i < full; ++i) {
+    const float d = a[i] - b[i];
+    const float sq = d * d;
+    s[i % 8] = s[i % 8] + sq;
+  }
+  float total = ((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
+  for (std::size_t i = full; i < a.size(); ++i) {
+    const float d = a[i] - b[i];
+    const float sq = d * d;
+    total = total + sq;
+  }
+  return total;
+}
+
+// The same sum taken naively left to right, to show where the order matters.
+float naive_l2(const Vec& a, const Vec& b) {
+  float total = 0.0f;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const float d = a[i] - b[i];
+    const float sq = d * d;
+    total = total + sq;
+  }
+  return total;
+}
+
+float ref_serial_dot(const Vec& a, const Vec& b) {
+  float s = 0.0f;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const float p = a[i] * b[i];
+    s = s + p;
+  }
+  return s;
+}
+
+float ref_cosine(const Vec& a, const Vec& b) {
+  const float dot = ref_serial_dot(a, b);
+  const float na = ref_serial_dot(a, a);
+  const float nb = ref_serial_dot(b, b);
+  const float d = std::sqrt(na) * std::sqrt(nb);
+  if (d > 0.0f) return 1.0f - dot / d;
+  return 1.0f;
+}
+
+float ref_negative_dot(const Vec& a, const Vec& b) { return -ref_serial_dot(a, b); }
+
+float ref_distance(Metric m, const Vec& a, const Vec& b) {
+  switch (m) {
+    case Metric::SquaredL2: return ref_l2(a, b);
+    case Metric::Cosine: return ref_cosine(a, b);
+    case Metric::NegativeDot: return ref_negative_dot(a, b);
+  }
+  return kNaN;
+}
+
+// SplitMix64 as published: advance the state by the golden-ratio increment, then
+// mix with two xor-shift-multiply steps and a final xor-shift.
+std::uint64_t splitmix64_first(std::uint64_t state) {
+  state += 0x9E3779B97F4A7C15ull;
+  std::uint64_t z = state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::size_t ref_level(std::uint64_t id) {
+  const std::uint64_t seed = 0x4f5256414e454b47ull;  // the ASCII bytes "ORVANEKG", big-endian
+  const std::uint64_t z = splitmix64_first(seed + id);
+  const double u = static_cast<double>((z >> 11) + 1) / std::ldexp(1.0, 53);
+  const double level = std::floor(-std::log(u) * (1.0 / std::log(16.0)));
+  if (level <= 0.0) return 0;
+  return std::min<std::size_t>(32, static_cast<std::size_t>(level));
+}
+
+// -1, 0, 1: distances by the candidate order (NaN last, NaNs by raw bits,
+// numbers numerically with -0.0 before +0.0).
+int ref_compare_distance(float a, float b) {
+  const bool an = std::isnan(a), bn = std::isnan(b);
+  if (an && bn) return bits(a) < bits(b) ? -1 : (bits(a) > bits(b) ? 1 : 0);
+  if (an) return 1;
+  if (bn) return -1;
+  if (a < b) return -1;
+  if (a > b) return 1;
+  if (std::signbit(a) != std::signbit(b)) return std::signbit(a) ? -1 : 1;
+  return 0;
+}
+
+struct RefCand {
+  std::uint64_t node;
+  std::uint64_t id;
+  float dist;
+};
+
+bool ref_less(const RefCand& a, const RefCand& b) {
+  const int c = ref_compare_distance(a.dist, b.dist);
+  if (c != 0) return c < 0;
+  if (a.id != b.id) return a.id < b.id;
+  return a.node < b.node;
+}
+
+// The index as the document describes it, built from plain containers with
+// linear scans, no batching, no reuse of memory. HnswIndex must build the same
+// graph bit for bit.
+class RefIndex {
+ public:
+  RefIndex(std::size_t dim, Metric metric) : dim_(dim), metric_(metric) {}
+
+  bool insert(std::uint64_t id, const Vec& v) {
+    if (v.size() != dim_) return false;
+    const std::size_t level = ref_level(id);
+    const std::uint64_t n = nodes_.size();
+    nodes_.push_back(Node{v, id, std::vector<std::vector<std::uint64_t>>(level + 1)});
+    if (!entry_) {
+      entry_ = n;
+      top_ = level;
+      return true;
+    }
+    std::uint64_t ep = *entry_;
+    for (std::size_t l = top_; l > level; --l) ep = greedy(v, ep, l);
+    for (std::size_t l = std::min(top_, level) + 1; l-- > 0;) {
+      const std::vector<RefCand> w = layer_search(v, ep, l, 200);
+      const std::size_t budget = l == 0 ? 32 : 16;
+      nodes_[n].lists[l] = select(w, budget);
+      for (std::uint64_t e : nodes_[n].lists[l]) {
+        auto& list = nodes_[e].lists[l];
+        list.push_back(n);
+        if (list.size() > budget) {
+          std::vector<RefCand> cands;
+          for (std::uint64_t x : list) cands.push_back({x, nodes_[x].id, dist(nodes_[e].v, nodes_[x].v)});
+          list = select(cands, budget);
+        }
+      }
+      ep = std::min_element(w.begin(), w.end(), ref_less)->node;
+    }
+    if (level > top_) {
+      entry_ = n;
+      top_ = level;
+    }
+    return true;
+  }
+
+  std::vector<RefCand> layer_search(const Vec& q, std::uint64_t ep, std::size_t l, std::size_t ef) const {
+    std::set<std::uint64_t> visited{ep};
+    const RefCand first{ep, nodes_[ep].id, dist(q, nodes_[ep].v)};
+    std::vector<RefCand> c{first}, w{first};
+    while (!c.empty()) {
+      auto it = std::min_element(c.begin(), c.end(), ref_less);
+      const RefCand cur = *it;
+      c.erase(it);
+      const RefCand furthest = *std::max_element(w.begin(), w.end(), ref_less);
+      if (w.size() >= ef && furthest.dist < cur.dist) break;
+      for (std::uint64_t e : nodes_[cur.node].lists[l]) {
+        if (!visited.insert(e).second) continue;
+        const RefCand cand{e, nodes_[e].id, dist(q, nodes_[e].v)};
+        auto far = std::max_element(w.begin(), w.end(), ref_less);
+        if (w.size() < ef || ref_less(cand, *far)) {
+          c.push_back(cand);
+          w.push_back(cand);
+          if (w.size() > ef) w.erase(std::max_element(w.begin(), w.end(), ref_less));
+        }
+      }
+    }
+    return w;
+  }
+
+  std::uint64_t greedy(const Vec& q, std::uint64_t ep, std::size_t l) const {
+    std::uint64_t best = ep;
+    float best_d = dist(q, nodes_[ep].v);
+    while (true) {
+      std::uint64_t next = best;
+      float next_d = best_d;
+      for (std::uint64_t e : nodes_[best].lists[l]) {
+        const float d = dist(q, nodes_[e].v);
+        if (d < next_d || (d == next_d && nodes_[e].id < nodes_[next].id)) {
+          next = e;
+          next_d = d;
+        }
+      }
+      if (next == best) return best;
+      best = next;
+      best_d = next_d;
+    }
+  }
+
+  std::vector<std::uint64_t> select(std::vector<RefCand> cands, std::size_t budget) const {
+    std::sort(cands.begin(), cands.end(), ref_less);
+    std::vector<std::uint64_t> selected, discarded;
+    for (const RefCand& e : cands) {
+      if (selected.size() >= budget) break;
+      bool ok = true;
+      for (std::uint64_t s : selected) {
+        if (!(e.dist < dist(nodes_[e.node].v, nodes_[s].v))) ok = false;
+      }
+      (ok ? selected : discarded).push_back(e.node);
+    }
+    for (std::size_t i = 0; i < discarded.size() && selected.size() < budget; ++i) {
+      selected.push_back(discarded[i]);
+    }
+    return selected;
+  }
+
+  float dist(const Vec& a, const Vec& b) const { return ref_distance(metric_, a, b); }
+
+  struct Node {
+    Vec v;
+    std::uint64_t id;
+    std::vector<std::vector<std::uint64_t>> lists;
+  };
+  std::size_t dim_;
+  Metric metric_;
+  std::vector<Node> nodes_;
+  std::optional<std::uint64_t> entry_;
+  std::size_t top_ = 0;
+};
+
+// ---------------------------------------------------------------- graph snapshots
+
+struct Snapshot {
+  std::optional<std::uint64_t> entry;
+  std::size_t top = 0;
+  std::vector<std::uint64_t> ids;
+  std::vector<std::size_t> levels;
+  std::vector<std::vector<std::vector<std::uint64_t>>> lists;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const HnswIndex& ix) {
+  Snapshot s;
+  s.entry = ix.entry_point();
+  s.top = ix.top_level();
+  for (std::uint64_t n = 0; n < ix.size(); ++n) {
+    s.ids.push_back(ix.external_id(n).value());
+    s.levels.push_back(ix.level(n).value());
+    std::vector<std::vector<std::uint64_t>> per_layer;
+    for (std::size_t l = 0; l <= s.levels.back(); ++l) {
+      auto nb = ix.neighbours(n, l);
+      per_layer.emplace_back(nb.begin(), nb.end());
+    }
+    s.lists.push_back(std::move(per_layer));
+  }
+  return s;
+}
+
+Snapshot snapshot(const RefIndex& ix) {
+  Snapshot s;
+  s.entry = ix.entry_;
+  s.top = ix.top_;
+  for (const auto& node : ix.nodes_) {
+    s.ids.push_back(node.id);
+    s.levels.push_back(node.lists.size() - 1);
+    s.lists.push_back(node.lists);
+  }
+  return s;
+}
+
+// First difference between two snapshots, for a readable failure.
+std::string first_difference(const Snapshot& a, const Snapshot& b) {
+  if (a.entry != b.entry) return "entry point";
+  if (a.top != b.top) return "top level";
+  if (a.ids.size() != b.ids.size()) return "node count";
+  for (std::size_t n = 0; n < a.ids.size(); ++n) {
+    if (a.ids[n] != b.ids[n]) return "id of node " + std::to_string(n);
+    if (a.levels[n] != b.levels[n]) return "level of node " + std::to_string(n);
+    for (std::size_t l = 0; l < a.lists[n].size(); ++l) {
+      if (a.lists[n][l] != b.lists[n][l]) {
+        return "list of node " + std::to_string(n) + " on layer " + std::to_string(l);
+      }
+    }
+  }
+  return "none";
+}
+
+// ---------------------------------------------------------------- data
+
+std::vector<Vec> gaussian(std::size_t count, std::size_t dim, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> nd(0.0f, 1.0f);
+  std::vector<Vec> out(count, Vec(dim));
+  for (auto& v : out) {
+    for (auto& x : v) x = nd(rng);
+  }
+  return out;
+}
+
+// Small integer coordinates: many duplicate vectors and many equal distances.
+std::vector<Vec> grid(std::size_t count, std::size_t dim, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> coord(-2, 2);
+  std::vector<Vec> out(count, Vec(dim));
+  for (auto& v : out) {
+    for (auto& x : v) x = static_cast<float>(coord(rng));
+  }
+  return out;
+}
+
+// Clustered points: dense hubs, so that lists overflow and get rebuilt often.
+std::vector<Vec> clustered(std::size_t count, std::size_t dim, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> nd(0.0f, 1.0f);
+  std::vector<Vec> centres = gaussian(8, dim, seed + 1);
+  std::vector<Vec> out(count, Vec(dim));
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = 0; j < dim; ++j) out[i][j] = 10.0f * centres[i % 8][j] + 0.1f * nd(rng);
+  }
+  return out;
+}
+
+std::uint64_t id_with_level(std::size_t want, std::uint64_t from = 0) {
+  for (std::uint64_t id = from;; ++id) {
+    if (ref_level(id) == want) return id;
+  }
+}
+
+// ---------------------------------------------------------------- distances
+
+TEST(HnswDistance, MatchesReferencesForEveryLength) {
+  const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 32, 33, 100, 128, 129, 4096};
+  const Metric metrics[] = {Metric::SquaredL2, Metric::Cosine, Metric::NegativeDot};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> ud(-1000.0f, 1000.0f);
+  for (std::size_t n : lengths) {
+    for (int trial = 0; trial < 5; ++trial) {
+      Vec a(n), b(n);
+      for (auto& x : a) x = ud(rng);
+      for (auto& x : b) x = ud(rng);
+      for (Metric m : metrics) {
+        const float got = hnsw_distance(m, a, b);
+        const float want = ref_distance(m, a, b);
+        EXPECT_EQ(bits(got), bits(want)) << "metric " << int(m) << " length " << n << ": " << got << " vs " << want;
+        EXPECT_EQ(bits(hnsw_distance(m, b, a)), bits(got)) << "symmetry, metric " << int(m) << " length " << n;
+      }
+    }
+  }
+}
+
+TEST(HnswDistance, SquaredL2SummationOrderIsTheDocumentedOne) {
+  // Each case lists the element differences (b = 0) and the exact result. 2^24 + 1
+  // is not a float: adding a 1 to 2^24 is lost, adding 2 is kept, so the grouping
+  // shows in the result.
+  struct Case {
+    const char* name;
+    Vec diff;
+    float want;
+    float naive;  // the plain left-to-right sum, which must differ where noted
+  };
+  const Case cases[] = {
+      // s0 = 2^24, s1..s7 = 1: (2^24 + 1) + 2 + (2 + 2) keeps six of the seven ones.
+      {"seven ones beside a large lane", {4096, 1, 1, 1, 1, 1, 1, 1}, 16777222.0f, 16777216.0f},
+      // s0 = 2^24, s4 = s5 = 1: s4 is lost in (s0 + s4), s5 in the next addition;
+      // a grouping (s4 + s5) first would give 2^24 + 2.
+      {"lanes four and five fold into lanes zero and one", {4096, 0, 0, 0, 1, 1, 0, 0}, 16777216.0f, 16777216.0f},
+      // s1 = s5 = 1 form 2 before meeting 2^24 and survive.
+      {"lanes one and five pair up", {4096, 1, 0, 0, 0, 1, 0, 0}, 16777218.0f, 16777216.0f},
+      // The tail joins the folded total one element at a time: both ones are lost
+      // (summing the tail first would keep them as 2).
+      {"tail added to the total singly", {4096, 0, 0, 0, 0, 0, 0, 0, 1, 1}, 16777216.0f, 16777216.0f},
+      // ... and in element order: the ones come before 2^24 and survive.
+      {"tail in element order", {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 4096}, 16777218.0f, 16777218.0f},
+      // Ones inside the block reach the total as 8 before the tail's 2^24 arrives.
+      {"block ones before a large tail", {1, 1, 1, 1, 1, 1, 1, 1, 4096}, 16777224.0f, 16777224.0f},
+      // Two blocks: lanes 1..7 reach 2 each before the fold, which keeps all of them.
+      {"two blocks", {4096, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1}, 16777230.0f, 16777216.0f},
+  };
+  for (const Case& c : cases) {
+    const Vec zero(c.diff.size(), 0.0f);
+    const float got = hnsw_distance(Metric::SquaredL2, c.diff, zero);
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_EQ(ref_l2(c.diff, zero), c.want) << c.name;
+    EXPECT_EQ(naive_l2(c.diff, zero), c.naive) << c.name;
+  }
+}
+
+TEST(HnswDistance, SerialSumsDifferFromPairwiseOnes) {
+  // dot = 2^24 + 1 + 1 + 1 + 1 summed in order stays 2^24; pairwise it would
+  // reach 2^24 + 4. Negative dot must show the serial value.
+  const Vec a = {4096, 1, 1, 1, 1};
+  const Vec b = {4096, 1, 1, 1, 1};
+  EXPECT_EQ(hnsw_distance(Metric::NegativeDot, a, b), -16777216.0f);
+  const float pairwise = (16777216.0f + 1.0f) + ((1.0f + 1.0f) + (1.0f + 1.0f));
+  EXPECT_NE(pairwise, 16777216.0f);
+  // Cosine: the norms follow the same serial order, the result must match the
+  // straightforward computation bit for bit.
+  const Vec c = {4096, 1, 1, 1, 1, 3};
+  EXPECT_EQ(bits(hnsw_distance(Metric::Cosine, a, Vec{4096, 1, 1, 1, 2})),
+            bits(ref_cosine(a, Vec{4096, 1, 1, 1, 2})));
+  EXPECT_EQ(bits(hnsw_distance(Metric::Cosine, c, c)), bits(ref_cosine(c, c)));
+}
+
+TEST(HnswDistance, CosineOfAZeroVectorIsOne) {
+  const Vec zero3 = {0, 0, 0};
+  const Vec cases[] = {
+      {0, 0, 0},  {-0.0f, 0, -0.0f}, {1, 2, 3}, {-1e-30f, 0, 0},
+      {1e30f, 1e30f, 1e30f},  // its squared norm overflows to infinity
+      {kInf, 0, 0},
+  };
+  for (const Vec& v : cases) {
+    EXPECT_EQ(hnsw_distance(Metric::Cosine, zero3, v), 1.0f) << v[0];
+    EXPECT_EQ(hnsw_distance(Metric::Cosine, v, zero3), 1.0f) << v[0];
+  }
+  EXPECT_EQ(hnsw_distance(Metric::Cosine, Vec{}, Vec{}), 1.0f);
+}
+
+TEST(HnswDistance, EmptyAndMismatchedVectors) {
+  EXPECT_EQ(bits(hnsw_distance(Metric::SquaredL2, Vec{}, Vec{})), bits(0.0f));
+  EXPECT_EQ(bits(hnsw_distance(Metric::NegativeDot, Vec{}, Vec{})), bits(-0.0f));
+  for (Metric m : {Metric::SquaredL2, Metric::Cosine, Metric::NegativeDot}) {
+    EXPECT_TRUE(std::isnan(hnsw_distance(m, Vec{1, 2}, Vec{1, 2, 3}))) << int(m);
+  }
+}
+
+// ---------------------------------------------------------------- order
+
+TEST(HnswOrder, CandidateTotalOrder) {
+  struct Case {
+    const char* name;
+    Candidate a, b;
+    bool a_first;
+  };
+  const float qnan = from_bits(0x7FC00000u), nan_low = from_bits(0x7F800001u);
+  const float neg_nan = from_bits(0xFFC00000u);
+  const Case cases[] = {
+      {"smaller distance first", {9, 9, 1.0f}, {0, 0, 2.0f}, true},
+      {"negative before positive", {0, 0, -1.0f}, {0, 0, 0.5f}, true},
+      {"-0.0 before +0.0", {5, 5, -0.0f}, {1, 1, 0.0f}, true},
+      {"+0.0 after -0.0", {1, 1, 0.0f}, {5, 5, -0.0f}, false},
+      {"infinity before NaN", {9, 9, kInf}, {0, 0, qnan}, true},
+      {"negative NaN after every number", {0, 0, neg_nan}, {9, 9, -kInf}, false},
+      {"NaNs by raw bits", {9, 9, nan_low}, {0, 0, qnan}, true},
+      {"positive NaN before negative NaN by raw bits", {9, 9, qnan}, {0, 0, neg_nan}, true},
+      {"equal distance: smaller external id", {9, 1, 3.0f}, {0, 2, 3.0f}, true},
+      {"equal distance and id: smaller node", {1, 7, 3.0f}, {2, 7, 3.0f}, true},
+      {"ids compare unsigned", {0, 1, 3.0f}, {1, ~std::uint64_t{0}, 3.0f}, true},
+      {"equal NaN patterns fall to ids", {4, 1, qnan}, {3, 2, qnan}, true},
+      {"identical candidates", {3, 3, 1.0f}, {3, 3, 1.0f}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(candidate_less(c.a, c.b), c.a_first) << c.name;
+    RefCand ra{c.a.node, c.a.id, c.a.distance}, rb{c.b.node, c.b.id, c.b.distance};
+    EXPECT_EQ(ref_less(ra, rb), c.a_first) << "reference: " << c.name;
+  }
+}
+
+// ---------------------------------------------------------------- levels
+
+TEST(HnswLevel, SplitMix64KnownAnswer) {
+  // The first output of SplitMix64 from state 0, as published with the generator.
+  EXPECT_EQ(splitmix64_first(0), 0xE220A8397B1DCDAFull);
+  EXPECT_EQ(HnswIndex::kSeed, 0x4f5256414e454b47ull);
+  std::uint64_t from_text = 0;
+  for (char ch : std::string("ORVANEKG")) from_text = (from_text << 8) | static_cast<unsigned char>(ch);
+  EXPECT_EQ(HnswIndex::kSeed, from_text);
+  EXPECT_EQ(1.0 / std::log(16.0), 0.36067376022224085);
+}
+
+TEST(HnswLevel, MatchesIndependentComputation) {
+  std::vector<std::uint64_t> ids = {0, 1, 2, 3, 42, 1000, 0xFFFFFFFFull, ~std::uint64_t{0},
+                                    0 - HnswIndex::kSeed /* seed + id wraps to 0 */};
+  for (std::size_t want = 1; want <= 4; ++want) ids.push_back(id_with_level(want));
+  for (std::uint64_t id = 0; id < 20000; ++id) ids.push_back(id * 7919);
+  std::size_t above_zero = 0;
+  for (std::uint64_t id : ids) {
+    const std::size_t want = ref_level(id);
+    EXPECT_EQ(hnsw_level(HnswIndex::kSeed, id), want) << id;
+    above_zero += want > 0;
+  }
+  // The level distribution: P(level >= 1) = 1/16.
+  EXPECT_GT(above_zero, 20000u / 16 * 8 / 10);
+  EXPECT_LT(above_zero, 20000u / 16 * 12 / 10);
+
+  // The wrapped id gives state 0, whose first output is known.
+  const std::uint64_t z = 0xE220A8397B1DCDAFull;
+  const double u = static_cast<double>((z >> 11) + 1) / 9007199254740992.0;
+  EXPECT_EQ(hnsw_level(HnswIndex::kSeed, 0 - HnswIndex::kSeed),
+            static_cast<std::size_t>(std::floor(-std::log(u) / std::log(16.0))));
+
+  // Inserted nodes carry the same level.
+  HnswIndex ix(2, Metric::SquaredL2);
+  for (std::size_t i = 0; i < ids.size() && i < 200; ++i) {
+    ASSERT_TRUE(ix.insert(ids[i], Vec{float(i), 1.0f}));
+    EXPECT_EQ(ix.level(i), ref_level(ids[i])) << ids[i];
+  }
+}
+
+// ---------------------------------------------------------------- insert
+
+TEST(HnswIndex, FirstInsertBecomesEntryPointWithoutLinks) {
+  for (std::size_t level : {0u, 1u, 3u}) {
+    const std::uint64_t id = id_with_level(level);
+    HnswIndex ix(3, Metric::Cosine);
+    EXPECT_FALSE(ix.entry_point().has_value());
+    EXPECT_EQ(ix.size(), 0u);
+    ASSERT_TRUE(ix.insert(id, Vec{1, 2, 3}));
+    EXPECT_EQ(ix.size(), 1u);
+    EXPECT_EQ(ix.entry_point(), std::optional<std::uint64_t>(0));
+    EXPECT_EQ(ix.top_level(), level);
+    EXPECT_EQ(ix.level(0), level);
+    for (std::size_t l = 0; l <= level; ++l) EXPECT_TRUE(ix.neighbours(0, l).empty()) << l;
+    const auto v = ix.vector(0);
+    EXPECT_EQ(Vec(v.begin(), v.end()), (Vec{1, 2, 3}));
+  }
+}
+
+TEST(HnswIndex, SecondInsertLinksBothWaysAndHigherLevelTakesOver) {
+  const std::uint64_t low = id_with_level(0), high = id_with_level(2);
+  HnswIndex ix(2, Metric::SquaredL2);
+  ASSERT_TRUE(ix.insert(low, Vec{0, 0}));
+  ASSERT_TRUE(ix.insert(high, Vec{1, 0}));
+  EXPECT_EQ(ix.entry_point(), std::optional<std::uint64_t>(1));
+  EXPECT_EQ(ix.top_level(), 2u);
+  EXPECT_EQ(std::vector<std::uint32_t>(ix.neighbours(0, 0).begin(), ix.neighbours(0, 0).end()),
+            std::vector<std::uint32_t>{1});
+  EXPECT_EQ(std::vector<std::uint32_t>(ix.neighbours(1, 0).begin(), ix.neighbours(1, 0).end()),
+            std::vector<std::uint32_t>{0});
+  EXPECT_TRUE(ix.neighbours(1, 1).empty());
+  EXPECT_TRUE(ix.neighbours(1, 2).empty());
+  EXPECT_TRUE(ix.neighbours(0, 1).empty());  // above node 0's level
+}
+
+TEST(HnswIndex, WrongLengthIsRefusedAndChangesNothing) {
+  const std::size_t dim = 5;
+  for (std::size_t prefill : {0u, 1u, 60u}) {
+    HnswIndex ix(dim, Metric::Cosine);
+    const auto data = gaussian(prefill, dim, 3);
+    for (std::size_t i = 0; i < prefill; ++i) ASSERT_TRUE(ix.insert(i, data[i]));
+    const Snapshot before = snapshot(ix);
+    for (std::size_t len : {std::size_t{0}, dim - 1, dim + 1, 2 * dim}) {
+      EXPECT_FALSE(ix.insert(id_with_level(3), Vec(len, 1.0f))) << "prefill " << prefill << " length " << len;
+      EXPECT_EQ(ix.size(), prefill);
+      EXPECT_TRUE(snapshot(ix) == before) << first_difference(snapshot(ix), before);
+    }
+    // And the index still takes a correct vector afterwards.
+    EXPECT_TRUE(ix.insert(999, Vec(dim, 1.0f)));
+    EXPECT_EQ(ix.size(), prefill + 1);
+  }
+}
+
+TEST(HnswIndex, ReinsertedIdGivesSecondNodeWithSameLevel) {
+  const std::uint64_t ids[] = {0, 7, id_with_level(1), id_with_level(2), id_with_level(3), ~std::uint64_t{0}};
+  HnswIndex ix(4, Metric::SquaredL2);
+  const auto data = gaussian(2 * std::size(ids), 4, 11);
+  std::size_t at = 0;
+  for (std::uint64_t id : ids) ASSERT_TRUE(ix.insert(id, data[at++]));
+  for (std::uint64_t id : ids) ASSERT_TRUE(ix.insert(id, data[at++]));
+  ASSERT_EQ(ix.size(), 2 * std::size(ids));
+  for (std::size_t i = 0; i < std::size(ids); ++i) {
+    const std::size_t second = i + std::size(ids);
+    EXPECT_EQ(ix.external_id(i), ix.external_id(second));
+    EXPECT_EQ(ix.level(i), ix.level(second)) << ids[i];
+    EXPECT_EQ(ix.level(i), ref_level(ids[i])) << ids[i];
+  }
+}
+
+TEST(HnswIndex, ListsNeverExceedTheirBudgets) {
+  struct Case {
+    const char* name;
+    std::vector<Vec> data;
+    Metric metric;
+  };
+  const Case cases[] = {
+      {"clustered l2", clustered(3000, 8, 5), Metric::SquaredL2},
+      {"clustered cosine", clustered(3000, 8, 6), Metric::Cosine},
+      {"integer grid, duplicates", grid(2000, 3, 7), Metric::SquaredL2},
+      {"one repeated vector", std::vector<Vec>(600, Vec{1, 2}), Metric::NegativeDot},
+  };
+  for (const Case& c : cases) {
+    HnswIndex ix(c.data[0].size(), c.metric);
+    for (std::size_t i = 0; i < c.data.size(); ++i) ASSERT_TRUE(ix.insert(i % 1500, c.data[i])) << c.name;
+    std::size_t full0 = 0, full_upper = 0;
+    for (std::uint64_t n = 0; n < ix.size(); ++n) {
+      for (std::size_t l = 0; l <= *ix.level(n); ++l) {
+        const auto nb = ix.neighbours(n, l);
+        const std::size_t budget = l == 0 ? HnswIndex::kM0 : HnswIndex::kM;
+        EXPECT_LE(nb.size(), budget) << c.name << " node " << n << " layer " << l;
+        full0 += l == 0 && nb.size() == budget;
+        full_upper += l > 0 && nb.size() == budget;
+        std::set<std::uint32_t> seen;
+        for (std::uint32_t e : nb) {
+          EXPECT_LT(e, ix.size()) << c.name;
+          EXPECT_NE(e, n) << c.name << ": self link";
+          EXPECT_TRUE(seen.insert(e).second) << c.name << ": duplicate link";
+          EXPECT_GE(*ix.level(e), l) << c.name << ": link to a node without layer " << l;
+        }
+      }
+    }
+    // The budgets were reached, so overflowing lists were rebuilt.
+    EXPECT_GT(full0, 0u) << c.name;
+    EXPECT_GT(full_upper, 0u) << c.name;
+  }
+}
+
+TEST(HnswIndex, MatchesStraightforwardConstruction) {
+  struct Case {
+    const char* name;
+    Metric metric;
+    std::vector<Vec> data;
+    std::uint64_t id_mod;  // ids repeat modulo this
+  };
+  std::vector<Vec> with_nan = gaussian(300, 5, 21);
+  for (std::size_t i = 0; i < with_nan.size(); i += 37) with_nan[i][i % 5] = kNaN;
+  std::vector<Vec> with_zero = gaussian(300, 6, 22);
+  for (std::size_t i = 0; i < with_zero.size(); i += 29) with_zero[i] = Vec(6, 0.0f);
+  const Case cases[] = {
+      {"l2 gaussian dim 13", Metric::SquaredL2, gaussian(500, 13, 1), 1u << 30},
+      {"cosine gaussian dim 13", Metric::Cosine, gaussian(500, 13, 2), 1u << 30},
+      {"negative dot gaussian dim 9", Metric::NegativeDot, gaussian(400, 9, 3), 1u << 30},
+      {"l2 integer grid dim 3, repeated ids", Metric::SquaredL2, grid(700, 3, 4), 97},
+      {"cosine integer grid dim 4", Metric::Cosine, grid(600, 4, 5), 1u << 30},
+      {"negative dot integer grid dim 2", Metric::NegativeDot, grid(400, 2, 6), 50},
+      {"cosine clustered dim 16", Metric::Cosine, clustered(600, 16, 7), 1u << 30},
+      {"l2 with NaN elements", Metric::SquaredL2, with_nan, 1u << 30},
+      {"cosine with zero vectors", Metric::Cosine, with_zero, 1u << 30},
+      {"l2 dim 1", Metric::SquaredL2, grid(300, 1, 8), 1u << 30},
+  };
+  for (const Case& c : cases) {
+    HnswIndex ix(c.data[0].size(), c.metric);
+    RefIndex ref(c.data[0].size(), c.metric);
+    for (std::size_t i = 0; i < c.data.size(); ++i) {
+      const std::uint64_t id = (i * 2654435761u) % c.id_mod;
+      ASSERT_TRUE(ix.insert(id, c.data[i])) << c.name;
+      ASSERT_TRUE(ref.insert(id, c.data[i])) << c.name;
+    }
+    const Snapshot got = snapshot(ix), want = snapshot(ref);
+    EXPECT_TRUE(got == want) << c.name << ": first difference: " << first_difference(got, want);
+  }
+}
+
+TEST(HnswIndex, EqualInsertsBuildEqualGraphs) {
+  const auto data = clustered(1500, 12, 9);
+  auto build = [&](HnswIndex& ix) {
+    for (std::size_t i = 0; i < data.size(); ++i) ix.insert(i % 1000, data[i]);
+  };
+  HnswIndex a(12, Metric::Cosine), b(12, Metric::Cosine), c(12, Metric::Cosine);
+  build(a);
+  build(b);
+  std::thread other([&] { build(c); });  // fresh thread-local working memory
+  other.join();
+  const Snapshot sa = snapshot(a);
+  EXPECT_TRUE(sa == snapshot(b)) << first_difference(sa, snapshot(b));
+  EXPECT_TRUE(sa == snapshot(c)) << first_difference(sa, snapshot(c));
+  // A different insertion order gives a different graph (the comparison above
+  // is not vacuous).
+  HnswIndex d(12, Metric::Cosine);
+  for (std::size_t i = data.size(); i-- > 0;) d.insert(i % 1000, data[i]);
+  EXPECT_FALSE(sa == snapshot(d));
+}
+
+// ---------------------------------------------------------------- selection
+
+TEST(HnswSelect, HeuristicWithDiscardedFillUp) {
+  // Squared L2 in the plane, base at the origin.
+  HnswIndex ix(2, Metric::SquaredL2);
+  const Vec pts[] = {
+      {1, 0},    // 0: distance 1
+      {1.5f, 0}, // 1: distance 2.25, but 0.25 from node 0: discarded
+      {0, 2},    // 2: distance 4, 5 from node 0: kept
+      {0.5f, 1}, // 3: distance 1.25, exactly 1.25 from node 0 too: discarded (strict)
+      {-3, 0},   // 4: distance 9, 16 from 0, 13 from 2: kept
+  };
+  for (std::uint64_t i = 0; i < std::size(pts); ++i) ASSERT_TRUE(ix.insert(100 + i, pts[i]));
+  const Vec base = {0, 0};
+  std::vector<Candidate> cands;
+  for (std::uint64_t i : {4u, 1u, 3u, 0u, 2u}) {  // any order: selection sorts first
+    cands.push_back({i, 100 + i, hnsw_distance(Metric::SquaredL2, base, pts[i])});
+  }
+  struct Case {
+    std::size_t budget;
+    std::vector<std::uint64_t> want;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1, {0}},
+      {2, {0, 2}},
+      {3, {0, 2, 4}},
+      {4, {0, 2, 4, 3}},      // fill-up from the discarded, nearest first
+      {5, {0, 2, 4, 3, 1}},
+      {9, {0, 2, 4, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint64_t> out = {77};
+    ASSERT_TRUE(ix.select_neighbors(cands, c.budget, out));
+    EXPECT_EQ(out, c.want) << "budget " << c.budget;
+  }
+  // A candidate naming no node of the index is refused.
+  std::vector<std::uint64_t> out;
+  const Candidate bad[] = {{0, 100, 1.0f}, {5, 105, 2.0f}};
+  EXPECT_FALSE(ix.select_neighbors(bad, 3, out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(HnswSelect, NaNDistanceRejectsAndSortsLast) {
+  HnswIndex ix(1, Metric::SquaredL2);
+  for (float x : {1.0f, 2.0f, 10.0f}) ASSERT_TRUE(ix.insert(0, Vec{x}));
+  // Node 1 carries a NaN distance: sorted after node 2, then rejected against node 0.
+  const Candidate cands[] = {{0, 0, 1.0f}, {1, 0, kNaN}, {2, 0, 100.0f}};
+  std::vector<std::uint64_t> out;
+  ASSERT_TRUE(ix.select_neighbors(cands, 2, out));
+  // Node 2: 100 < dist(10, 1) = 81 fails, so discarded; node 1 (NaN) discarded.
+  EXPECT_EQ(out, (std::vector<std::uint64_t>{0, 2}));
+  ASSERT_TRUE(ix.select_neighbors(cands, 3, out));
+  EXPECT_EQ(out, (std::vector<std::uint64_t>{0, 2, 1}));
+}
+
+// ---------------------------------------------------------------- search
+
+TEST(HnswSearch, EqualDistancesOrderByIdThenNode) {
+  // Eight points at squared distance 1 from the origin, ids shuffled and repeated.
+  HnswIndex ix(4, Metric::SquaredL2);
+  const Vec pts[] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1},
+                     {-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, -1}};
+  const std::uint64_t ids[] = {30, 10, 20, 10, 5, 30, 20, 1};
+  for (std::size_t i = 0; i < 8; ++i) ASSERT_TRUE(ix.insert(ids[i], pts[i]));
+  ASSERT_TRUE(ix.insert(0, Vec{3, 3, 3, 3}));  // farther away
+  const auto got = ix.search(Vec{0, 0, 0, 0}, 9, 16);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> want = {
+      {1, 7}, {5, 4}, {10, 1}, {10, 3}, {20, 2}, {20, 6}, {30, 0}, {30, 5}, {0, 8}};
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].id, want[i].first) << i;
+    EXPECT_EQ(got[i].node, want[i].second) << i;
+    EXPECT_EQ(got[i].distance, i < 8 ? 1.0f : 36.0f) << i;
+  }
+}
+
+TEST(HnswSearch, DistancesAreBitExactForEveryMetricAndLength) {
+  // The search computes several distances at once; each must equal hnsw_distance.
+  for (std::size_t dim : {1u, 3u, 4u, 5u, 8u, 11u, 16u, 33u}) {
+    for (Metric m : {Metric::SquaredL2, Metric::Cosine, Metric::NegativeDot}) {
+      HnswIndex ix(dim, m);
+      const auto data = gaussian(150, dim, static_cast<std::uint32_t>(dim));
+      for (std::size_t i = 0; i < data.size(); ++i) ASSERT_TRUE(ix.insert(i, data[i]));
+      const auto queries = gaussian(5, dim, 1000 + static_cast<std::uint32_t>(dim));
+      for (const Vec& q : queries) {
+        const auto got = ix.search(q, 150, 150);
+        ASSERT_FALSE(got.empty());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          const auto v = ix.vector(got[i].node);
+          EXPECT_EQ(bits(got[i].distance), bits(ref_distance(m, q, Vec(v.begin(), v.end()))))
+              << "dim " << dim << " metric " << int(m);
+          EXPECT_EQ(got[i].id, got[i].node);
+          if (i > 0) {
+            EXPECT_TRUE(candidate_less(got[i - 1], got[i]));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(HnswSearch, SmallIndexReturnsEverythingInOrder) {
+  const auto data = grid(60, 3, 12);
+  HnswIndex ix(3, Metric::SquaredL2);
+  for (std::size_t i = 0; i < data.size(); ++i) ASSERT_TRUE(ix.insert(i % 7, data[i]));
+  const Vec q = {0.5f, -1, 0};
+  std::vector<Candidate> brute;
+  for (std::size_t i = 0; i < data.size(); ++i) brute.push_back({i, i % 7, ref_l2(q, data[i])});
+  std::sort(brute.begin(), brute.end(), candidate_less);
+  const auto got = ix.search(q, 100, 100);
+  ASSERT_EQ(got.size(), brute.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].node, brute[i].node) << i;
+    EXPECT_EQ(got[i].id, brute[i].id) << i;
+  }
+  const auto top5 = ix.search(q, 5, 1);  // ef below k is raised to k
+  ASSERT_EQ(top5.size(), 5u);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_TRUE(candidate_less(top5[i - 1], top5[i])) << i;
+}
+
+TEST(HnswSearch, DegenerateRequestsGiveNothing) {
+  HnswIndex empty(3, Metric::Cosine);
+  EXPECT_TRUE(empty.search(Vec{1, 2, 3}, 5, 10).empty());
+  HnswIndex ix(3, Metric::Cosine);
+  ASSERT_TRUE(ix.insert(1, Vec{1, 2, 3}));
+  struct Case {
+    Vec q;
+    std::size_t k, ef;
+  };
+  const Case cases[] = {{{1, 2, 3}, 0, 10}, {{1, 2}, 5, 10}, {{1, 2, 3, 4}, 5, 10}, {{}, 1, 1}};
+  for (const Case& c : cases) EXPECT_TRUE(ix.search(c.q, c.k, c.ef).empty()) << c.q.size() << " " << c.k;
+  const auto one = ix.search(Vec{1, 2, 3}, 5, 0);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].id, 1u);
+  EXPECT_EQ(one[0].distance, hnsw_distance(Metric::Cosine, Vec{1, 2, 3}, Vec{1, 2, 3}));
+}
+
+TEST(HnswSearch, RecallAgainstBruteForce) {
+  struct Case {
+    Metric metric;
+    double min_recall;
+  };
+  const Case cases[] = {{Metric::Cosine, 0.95}, {Metric::SquaredL2, 0.95}, {Metric::NegativeDot, 0.90}};
+  const std::size_t n = 2000, dim = 32, k = 10, ef = 64;
+  const auto data = gaussian(n, dim, 31);
+  const auto queries = gaussian(100, dim, 32);
+  for (const Case& c : cases) {
+    HnswIndex ix(dim, c.metric);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(ix.insert(i, data[i]));
+    std::size_t hits = 0;
+    for (const Vec& q : queries) {
+      std::vector<Candidate> brute;
+      for (std::size_t i = 0; i < n; ++i) brute.push_back({i, i, ref_distance(c.metric, q, data[i])});
+      std::partial_sort(brute.begin(), brute.begin() + k, brute.end(), candidate_less);
+      const auto got = ix.search(q, k, ef);
+      ASSERT_EQ(got.size(), k);
+      for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = 0; j < k; ++j) hits += got[i].node == brute[j].node;
+      }
+    }
+    const double recall = static_cast<double>(hits) / static_cast<double>(k * queries.size());
+    EXPECT_GE(recall, c.min_recall) << "metric " << int(c.metric);
+  }
+}
+
+}  // namespace
+}  // namespace ov::ann
