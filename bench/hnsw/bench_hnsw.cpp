@@ -7,7 +7,12 @@
 //
 // Options: --n N (100000)  --dim D (128)  --queries Q (1000)  --k K (10)
 //          --clusters C (256)  --seed S (42)  --repeats R (3)
-//          --ef a,b,c (10,20,40,80,160)  --only ov|hnswlib
+//          --ef a,b,c (10,20,40,80,160)  --targets r,s (0.9,0.95,0.99)
+//          --only ov|hnswlib
+//
+// A second table compares the two at equal recall: for each target, the
+// smallest ef (found by bisection over k..1024) whose recall reaches it, and the
+// QPS there.
 #include <hnswlib/hnswlib.h>
 
 #include <algorithm>
@@ -37,6 +42,7 @@ struct Options {
   std::size_t n = 100000, dim = 128, queries = 1000, k = 10, clusters = 256, repeats = 3;
   std::uint64_t seed = 42;
   std::vector<std::size_t> efs = {10, 20, 40, 80, 160};
+  std::vector<double> targets = {0.90, 0.95, 0.99};
   std::string only;
 };
 
@@ -52,6 +58,16 @@ Options parse(int argc, char** argv) {
     else if (key == "--seed") o.seed = std::stoull(val);
     else if (key == "--repeats") o.repeats = std::stoul(val);
     else if (key == "--only") o.only = val;
+    else if (key == "--targets") {
+      o.targets.clear();
+      std::size_t at = 0;
+      while (at < val.size()) {
+        const std::size_t comma = val.find(',', at);
+        o.targets.push_back(std::stod(val.substr(at, comma - at)));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+      }
+    }
     else if (key == "--ef") {
       o.efs.clear();
       std::size_t at = 0;
@@ -160,6 +176,24 @@ Row sweep_point(const Options& o, std::size_t ef, const std::vector<std::vector<
   return Row{ef, recall(got, truth, o.k), static_cast<double>(o.queries) / best};
 }
 
+// The smallest ef in [k, 1024] whose recall reaches `target` (bisection; recall
+// grows with ef, and both searches use max(ef, k)), measured at that ef. ef 0
+// when even 1024 falls short.
+template <class SearchOne>
+Row at_recall(const Options& o, double target, const std::vector<std::vector<std::uint64_t>>& truth,
+              SearchOne&& search_one) {
+  Options once = o;
+  once.repeats = 1;
+  std::size_t lo = o.k, hi = std::max<std::size_t>(1024, o.k);
+  if (sweep_point(once, hi, truth, search_one).recall < target) return Row{0, 0, 0};
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (sweep_point(once, mid, truth, search_one).recall >= target) hi = mid;
+    else lo = mid + 1;
+  }
+  return sweep_point(o, lo, truth, search_one);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +207,7 @@ int main(int argc, char** argv) {
   const auto truth = ground_truth(o, base, queries);
   std::printf("ground truth: %.1f s\n", seconds_since(t0));
 
-  std::vector<Row> ov_rows, hl_rows;
+  std::vector<Row> ov_rows, hl_rows, ov_eq, hl_eq;
   double ov_build = 0, hl_build = 0;
 
   if (o.only.empty() || o.only == "ov") {
@@ -187,15 +221,15 @@ int main(int argc, char** argv) {
     }
     ov_build = seconds_since(t0);
     std::printf("orvane  build: %.2f s\n", ov_build);
-    for (std::size_t ef : o.efs) {
-      ov_rows.push_back(sweep_point(o, ef, truth, [&](std::size_t q, std::size_t e) {
-        std::vector<std::uint64_t> ids;
-        for (const auto& c : index.search(std::span<const float>(&queries[q * o.dim], o.dim), o.k, e)) {
-          ids.push_back(c.id);
-        }
-        return ids;
-      }));
-    }
+    auto search_one = [&](std::size_t q, std::size_t e) {
+      std::vector<std::uint64_t> ids;
+      for (const auto& c : index.search(std::span<const float>(&queries[q * o.dim], o.dim), o.k, e)) {
+        ids.push_back(c.id);
+      }
+      return ids;
+    };
+    for (std::size_t ef : o.efs) ov_rows.push_back(sweep_point(o, ef, truth, search_one));
+    for (double t : o.targets) ov_eq.push_back(at_recall(o, t, truth, search_one));
   }
 
   if (o.only.empty() || o.only == "hnswlib") {
@@ -205,18 +239,18 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < o.n; ++i) index->addPoint(&base[i * o.dim], i);
     hl_build = seconds_since(t0);
     std::printf("hnswlib build: %.2f s\n", hl_build);
-    for (std::size_t ef : o.efs) {
-      index->setEf(ef);
-      hl_rows.push_back(sweep_point(o, ef, truth, [&](std::size_t q, std::size_t) {
-        auto pq = index->searchKnn(&queries[q * o.dim], o.k);
-        std::vector<std::uint64_t> ids;
-        while (!pq.empty()) {
-          ids.push_back(pq.top().second);
-          pq.pop();
-        }
-        return ids;
-      }));
-    }
+    auto search_one = [&](std::size_t q, std::size_t e) {
+      index->setEf(e);
+      auto pq = index->searchKnn(&queries[q * o.dim], o.k);
+      std::vector<std::uint64_t> ids;
+      while (!pq.empty()) {
+        ids.push_back(pq.top().second);
+        pq.pop();
+      }
+      return ids;
+    };
+    for (std::size_t ef : o.efs) hl_rows.push_back(sweep_point(o, ef, truth, search_one));
+    for (double t : o.targets) hl_eq.push_back(at_recall(o, t, truth, search_one));
   }
 
   std::printf("\n| ef | orvane recall@%zu | orvane QPS | hnswlib recall@%zu | hnswlib QPS |\n", o.k, o.k);
@@ -227,6 +261,21 @@ int main(int argc, char** argv) {
     else std::printf(" - | - |");
     if (i < hl_rows.size()) std::printf(" %.4f | %.0f |", hl_rows[i].recall, hl_rows[i].qps);
     else std::printf(" - | - |");
+    std::printf("\n");
+  }
+  std::printf("\nAt equal recall (smallest ef reaching the target):\n\n");
+  std::printf("| recall@%zu >= | orvane ef | orvane recall | orvane QPS | hnswlib ef | hnswlib recall | hnswlib QPS |\n",
+              o.k);
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (std::size_t i = 0; i < o.targets.size(); ++i) {
+    std::printf("| %.2f |", o.targets[i]);
+    for (const auto* rows : {&ov_eq, &hl_eq}) {
+      if (i < rows->size() && (*rows)[i].ef > 0) {
+        std::printf(" %zu | %.4f | %.0f |", (*rows)[i].ef, (*rows)[i].recall, (*rows)[i].qps);
+      } else {
+        std::printf(" - | - | - |");
+      }
+    }
     std::printf("\n");
   }
   std::printf("\nbuild time: orvane %.2f s, hnswlib %.2f s\n", ov_build, hl_build);

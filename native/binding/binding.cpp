@@ -111,6 +111,96 @@ bool not_an_instance(PyObject* o, const char* target, const char* param) {
 
 }  // namespace
 
+bool arg_real(PyObject* o, const char* param, double& out) {
+  const double v = PyFloat_AsDouble(o);
+  if (v == -1.0 && PyErr_Occurred()) {
+    add_note_processing(param);
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+bool arg_i64(PyObject* o, const char* param, std::int64_t& out) {
+  PyObject* index = PyNumber_Index(o);
+  if (!index) {
+    add_note_processing(param);
+    return false;
+  }
+  const long long v = PyLong_AsLongLong(index);
+  Py_DECREF(index);
+  if (v == -1 && PyErr_Occurred()) {
+    add_note_processing(param);
+    return false;
+  }
+  out = static_cast<std::int64_t>(v);
+  return true;
+}
+
+bool arg_u64(PyObject* o, const char* param, std::uint64_t& out) {
+  PyObject* index = PyNumber_Index(o);
+  if (!index) {
+    add_note_processing(param);
+    return false;
+  }
+  const unsigned long long v = PyLong_AsUnsignedLongLong(index);
+  Py_DECREF(index);
+  if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    add_note_processing(param);
+    return false;
+  }
+  out = static_cast<std::uint64_t>(v);
+  return true;
+}
+
+namespace {
+
+// A NumPy boolean scalar: its type's module is "numpy" and its name "bool_" or "bool".
+bool is_numpy_bool(PyObject* o) {
+  PyTypeObject* type = Py_TYPE(o);
+  PyObject* name = PyType_GetName(type);
+  if (!name) {
+    PyErr_Clear();
+    return false;
+  }
+  const bool name_ok = PyUnicode_CompareWithASCIIString(name, "bool_") == 0 ||
+                       PyUnicode_CompareWithASCIIString(name, "bool") == 0;
+  Py_DECREF(name);
+  if (!name_ok) return false;
+  PyObject* module = PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__");
+  if (!module) {
+    PyErr_Clear();
+    return false;
+  }
+  const bool ok = PyUnicode_Check(module) && PyUnicode_CompareWithASCIIString(module, "numpy") == 0;
+  Py_DECREF(module);
+  return ok;
+}
+
+}  // namespace
+
+bool arg_bool(PyObject* o, const char* param, bool& out) {
+  if (PyBool_Check(o)) {
+    out = o == Py_True;
+    return true;
+  }
+  if (o != Py_None && is_numpy_bool(o)) {
+    PyObject* r = PyObject_CallMethod(o, "__bool__", nullptr);
+    if (!r) {
+      add_note_processing(param);
+      return false;
+    }
+    const bool is_bool = PyBool_Check(r);
+    const bool value = r == Py_True;
+    Py_DECREF(r);
+    if (is_bool) {
+      out = value;
+      return true;
+    }
+  }
+  return not_an_instance(o, "bool", param);
+}
+
 bool arg_str(PyObject* o, const char* param, std::string_view& out) {
   if (!PyUnicode_Check(o)) return not_an_instance(o, "str", param);
   Py_ssize_t len = 0;

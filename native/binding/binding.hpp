@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -38,6 +39,23 @@ bool arg_str(PyObject* o, const char* param, std::string_view& out);
 bool arg_opt_str(PyObject* o, const char* param, std::optional<std::string>& out);
 // A byte string from bytes, bytearray, or a sequence of integers 0..255; a str is refused.
 bool arg_byte_sequence(PyObject* o, const char* param, std::string& out);
+
+// Scalar argument conversions. On failure the interpreter's own exception
+// (TypeError, OverflowError, ...) is kept and gains the note
+// "while processing '{param}'". None is refused by each of them; a caller whose
+// parameter takes its default for None tests for it first.
+//  - real: the interpreter's float conversion (float, int, bool, __float__, __index__).
+bool arg_real(PyObject* o, const char* param, double& out);
+//  - signed / unsigned 64-bit: the index protocol, then a range check
+//    (a non-integer is TypeError; out of range, or negative for unsigned, OverflowError).
+bool arg_i64(PyObject* o, const char* param, std::int64_t& out);
+bool arg_u64(PyObject* o, const char* param, std::uint64_t& out);
+//  - strict bool: exactly True / False, or a NumPy bool scalar (converted by its
+//    __bool__); everything else TypeError "'{type}' object is not an instance of 'bool'".
+bool arg_bool(PyObject* o, const char* param, bool& out);
+
+// True when a parameter was left out (nullptr) or given as None.
+inline bool absent_or_none(PyObject* o) { return o == nullptr || o == Py_None; }
 
 // Adds "while processing '{param}'" to the exception being raised, if possible.
 void add_note_processing(const char* param);

@@ -24,8 +24,8 @@ bool read_enum(const Enum& en, Value& v, Node& out, Ctx& c);
 bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c);
 
 // The variant named by an identifier value: text, bytes, or an index held as
-// positive fixint, uint 8 or uint 64.
-bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, ov::mp::Err& e);
+// positive fixint, uint 8 or uint 64 (`any_width`: an unsigned integer of any width).
+bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, ov::mp::Err& e, bool any_width = false);
 // A tag given as a name or as a one-entry map from the name to nil or an empty map.
 bool read_unit_tag(const Enum& en, Value& v, std::uint32_t& index, ov::mp::Err& e);
 // The body of variant `index` from its content (nullptr: no content was given).
@@ -35,7 +35,7 @@ bool read_variant_content(const Enum& en, std::uint32_t index, Value* content, N
 bool read_text(const Value& v, std::string_view& out, ov::mp::Err& e);
 
 // JSON values. `strict`: JSON-compatible (unique keys, finite numbers; a str of
-// invalid UTF-8 is a byte array, or the UTF-8 error when `c.from_stream`);
+// invalid UTF-8 is a byte array, or the UTF-8 error when `c.stream`);
 // otherwise plain JSON (later duplicate wins, non-finite numbers become null,
 // keys must be text).
 bool read_json(Value& v, Node& out, Ctx& c, bool strict);

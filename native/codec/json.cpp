@@ -66,7 +66,7 @@ bool read_json(Value& v, Node& out, Ctx& c, bool strict) {
       out.t = Node::F64; out.f = v.f; return true;
     case Value::Char: case Value::String: case Value::Str: out.t = Node::Str; out.s = v.s; return true;
     case Value::ByteBuf: case Value::Bytes:
-      if (strict && c.from_stream && v.from_str) return e.fail(invalid_utf8(v.s));
+      if (strict && c.stream && v.from_str) return e.fail(invalid_utf8(v.s));
       return e.fail(invalid_type(Unexpected::of(Unexpected::Bytes), expecting));
     case Value::Newtype: return e.fail(invalid_type(Unexpected::of(Unexpected::Newtype), expecting));
     case Value::Some: return read_json(v.items[0], out, c, strict);
@@ -83,7 +83,7 @@ bool read_json(Value& v, Node& out, Ctx& c, bool strict) {
       for (std::size_t k = 0; k + 1 < v.items.size(); k += 2) {
         std::string_view key;
         if (strict) {
-          if (c.from_stream && v.items[k].from_str) return e.fail(invalid_utf8(v.items[k].s));
+          if (c.stream && v.items[k].from_str) return e.fail(invalid_utf8(v.items[k].s));
           if (!read_text(v.items[k], key, e)) return false;
         } else if (v.items[k].is_text()) {
           key = v.items[k].s;
@@ -108,7 +108,7 @@ bool decode_bounded_json(std::string_view input, Node& out, Ctx& c) {
   if (!msgpack_walk_whole({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()})) return false;
   Reader r(input);
   Value v;
-  c.from_stream = true;
+  c.stream = true;
   return decode_value(r, v, c.err) && read_json(v, out, c, true);
 }
 

@@ -25,7 +25,7 @@ struct Node {
     Map,   // keys and values interleaved, keys unique and in ascending byte order
     Rec,   // fields in declaration order; `rec` describes them
     Var,   // enumeration value: `enm`, `variant`, payload in kids (0 or 1)
-    Raw,   // already canonical bytes (`s`)
+    Raw,   // already canonical bytes (`s`); a record whose check wrote it once keeps `rec` and its fields in kids
   };
   T t = Nil;
   union {
@@ -48,10 +48,20 @@ struct Node {
 struct Ctx {
   ov::mp::Err err;
   std::deque<std::string> arena;
-  // The values were decoded straight from a MessagePack stream for a reader of
-  // its own, not buffered for a record: a str of invalid UTF-8 that a JSON value
-  // cannot take is then the decoder's UTF-8 error instead of a byte array.
-  bool from_stream = false;
+  // The byte-stream intake: the values were decoded whole from one MessagePack
+  // input for this reader alone, not buffered for a request's record. The stream
+  // rules then hold where they differ from the buffered ones:
+  // - a key or tag index may be an unsigned integer of any width (buffered: only
+  //   positive fixint, uint 8 and uint 64);
+  // - a bin where a list, a record or a tagged value is expected is read as the
+  //   list of its bytes, and bytes beyond those the reader takes are not looked at;
+  // - elements left over after a record's fields or a tagged pair fail with
+  //   "array had incorrect length, expected {n}";
+  // - a str of invalid UTF-8 that the reader does not take as bytes is the
+  //   decoder's UTF-8 error instead of the reader's own refusal.
+  // An adjacently tagged content that arrives before its tag was buffered by the
+  // stream reader and is read by the buffered rules.
+  bool stream = false;
 
   std::string_view keep(std::string s) { return arena.emplace_back(std::move(s)); }
 };

@@ -51,15 +51,31 @@ bool read_int(K k, const Value& v, Node& out, Err& e) {
   return true;
 }
 
+// Any number, converted to the nearest value of the target width (an integer
+// straight to it, without passing through the other width; a 64-bit float
+// outside the 32-bit range becomes infinite).
 bool read_float(K k, const Value& v, Node& out, Err& e) {
+  const bool single = k == K::F32;
   double d = 0;
-  if (v.is_float()) d = v.f;
-  else if (v.is_unsigned()) d = static_cast<double>(v.u);
-  else if (v.is_signed()) d = static_cast<double>(v.i);
+  if (v.is_float()) d = single ? static_cast<double>(static_cast<float>(v.f)) : v.f;
+  else if (v.is_unsigned()) d = single ? static_cast<double>(static_cast<float>(v.u)) : static_cast<double>(v.u);
+  else if (v.is_signed()) d = single ? static_cast<double>(static_cast<float>(v.i)) : static_cast<double>(v.i);
   else return e.fail(invalid_type(unexpected(v), width_name(k)));
-  out.t = k == K::F32 ? Node::F32 : Node::F64;
-  out.f = k == K::F32 ? static_cast<double>(static_cast<float>(d)) : d;
+  out.t = single ? Node::F32 : Node::F64;
+  out.f = d;
   return true;
+}
+
+// The words for a refused secret: its kind, never its content.
+Unexpected redacted(const Value& v) {
+  switch (v.kind) {
+    case Value::Bool: return Unexpected::other("a boolean");
+    case Value::U8: case Value::U16: case Value::U32: case Value::U64:
+    case Value::I8: case Value::I16: case Value::I32: case Value::I64: return Unexpected::other("an integer");
+    case Value::F32: case Value::F64: return Unexpected::other("a floating point number");
+    case Value::Char: case Value::String: case Value::Str: return Unexpected::other("a string");
+    default: return unexpected(v);  // the other descriptions carry no content
+  }
 }
 
 }  // namespace
@@ -93,6 +109,33 @@ std::string with_number(std::string_view a, std::uint64_t n, std::string_view b 
   return s;
 }
 
+// The byte-stream rule for a bin standing where a list, a record or a tagged
+// value is expected: it becomes the list of its first `take` bytes, each an
+// unsigned 8-bit integer (a reader never looks at more bytes than it takes).
+void stream_bytes_as_list(Value& v, std::size_t take, const Ctx& c) {
+  if (!c.stream || !v.is_bytes()) return;
+  const std::string_view bytes = v.s;
+  const std::size_t n = std::min(take, bytes.size());
+  v.kind = Value::Seq;
+  v.s = {};
+  v.items.assign(n, Value{});
+  for (std::size_t k = 0; k < n; ++k) {
+    v.items[k].kind = Value::U8;
+    v.items[k].u = static_cast<std::uint8_t>(bytes[k]);
+  }
+}
+
+// Elements left over after a reader took `taken` of `total`.
+std::string leftover_elements(std::size_t total, std::size_t taken, const Ctx& c) {
+  if (c.stream) return with_number("array had incorrect length, expected ", taken);
+  return invalid_length(total, elements_in(taken, "sequence"));
+}
+
+// Kinds that take bytes themselves (a str of invalid UTF-8 among them).
+bool takes_bytes(K k) {
+  return k == K::Bin || k == K::RecordBytes || k == K::Opt || k == K::Json || k == K::PlainJson || k == K::Custom;
+}
+
 bool read_seq_of(const Type& elem, Value& v, Node& out, Ctx& c) {
   out.t = Node::Arr;
   out.kids.resize(v.items.size());
@@ -105,6 +148,7 @@ bool read_seq_of(const Type& elem, Value& v, Node& out, Ctx& c) {
 bool read_fixed(const Type& t, Value& v, Node& out, Ctx& c) {
   const std::uint32_t n = t.k == K::Tuple ? static_cast<std::uint32_t>(t.subs.size()) : t.n;
   const std::string exp = t.k == K::Tuple ? with_number("a tuple of size ", n) : with_number("an array of length ", n);
+  stream_bytes_as_list(v, n, c);
   if (v.kind != Value::Seq) return c.err.fail(invalid_type(unexpected(v), exp));
   out.t = Node::Arr;
   out.kids.resize(n);
@@ -112,7 +156,7 @@ bool read_fixed(const Type& t, Value& v, Node& out, Ctx& c) {
     if (k >= v.items.size()) return c.err.fail(invalid_length(k, exp));
     if (!read(t.k == K::Tuple ? *t.subs[k] : *t.sub, v.items[k], out.kids[k], c)) return false;
   }
-  if (v.items.size() > n) return c.err.fail(invalid_length(v.items.size(), elements_in(n, "sequence")));
+  if (v.items.size() > n) return c.err.fail(leftover_elements(v.items.size(), n, c));
   return true;
 }
 
@@ -175,7 +219,9 @@ std::string expecting(const Record& r) {
   return s;
 }
 
-bool read(const Type& t, Value& v, Node& out, Ctx& c) {
+namespace {
+
+bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
   Err& e = c.err;
   switch (t.k) {
     case K::Bool:
@@ -191,6 +237,12 @@ bool read(const Type& t, Value& v, Node& out, Ctx& c) {
     case K::Str:
       out.t = Node::Str;
       return read_text(v, out.s, e);
+    case K::Secret:
+      out.t = Node::Str;
+      if (v.is_text()) { out.s = v.s; return true; }
+      if (v.is_bytes() && is_utf8(v.s)) { out.s = v.s; return true; }
+      if (v.is_bytes()) return e.fail(invalid_value(Unexpected::of(Unexpected::Bytes), "a string"));
+      return e.fail(invalid_type(redacted(v), "a string"));
     case K::Bin:
       out.t = Node::Bin;
       if (v.is_text() || v.is_bytes()) { out.s = v.s; return true; }
@@ -203,6 +255,7 @@ bool read(const Type& t, Value& v, Node& out, Ctx& c) {
       }
       return e.fail(invalid_type(unexpected(v), "byte array"));
     case K::U8List:
+      stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
       return read_seq_of(t_u8, v, out, c);
     case K::RecordBytes:
@@ -215,14 +268,16 @@ bool read(const Type& t, Value& v, Node& out, Ctx& c) {
       if (v.is_nil()) { out.t = Node::Nil; return true; }
       return read(*t.sub, v.kind == Value::Some ? v.items[0] : v, out, c);
     case K::List:
-      if (t.n) {  // bounded: the count is checked before any element is read
-        if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), with_number("an array containing at most ", t.n, " items")));
-        if (v.items.size() > t.n) return e.fail(with_number("collection exceeds ", t.n, " items"));
-      } else if (v.kind != Value::Seq) {
-        return e.fail(invalid_type(unexpected(v), "a sequence"));
+      if (t.n) {  // bounded: the count is checked before any element is read or stored
+        const bool bytes = c.stream && v.is_bytes();
+        if (v.kind != Value::Seq && !bytes) return e.fail(invalid_type(unexpected(v), with_number("an array containing at most ", t.n, " items")));
+        if ((bytes ? v.s.size() : v.items.size()) > t.n) return e.fail(with_number("collection exceeds ", t.n, " items"));
       }
+      stream_bytes_as_list(v, SIZE_MAX, c);
+      if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
       return read_seq_of(*t.sub, v, out, c);
     case K::StrSet: {
+      stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
       std::vector<std::pair<std::string_view, Node>> entries(v.items.size());
       for (std::size_t k = 0; k < v.items.size(); ++k)
@@ -259,6 +314,14 @@ bool read(const Type& t, Value& v, Node& out, Ctx& c) {
   return false;
 }
 
+}  // namespace
+
+bool read(const Type& t, Value& v, Node& out, Ctx& c) {
+  if (c.stream && v.from_str && !takes_bytes(t.k)) return c.err.fail(invalid_utf8(v.s));
+  if (!read_kind(t, v, out, c)) return false;
+  return !t.check || t.check(out, c);
+}
+
 void make_default(const Type& t, Node& out) {
   switch (t.k) {
     case K::Bool: out.t = Node::Bool; out.b = false; return;
@@ -266,7 +329,7 @@ void make_default(const Type& t, Node& out) {
     case K::I8: case K::I16: case K::I32: case K::I64: out.t = Node::SInt; out.i = 0; return;
     case K::F32: out.t = Node::F32; out.f = 0; return;
     case K::F64: out.t = Node::F64; out.f = 0; return;
-    case K::Str: case K::Id: case K::CanonInt: out.t = Node::Str; return;
+    case K::Str: case K::Secret: case K::Id: case K::CanonInt: out.t = Node::Str; return;
     case K::Bin: case K::RecordBytes: out.t = Node::Bin; return;
     case K::U8List: case K::List: case K::StrSet: out.t = Node::Arr; return;
     case K::StrMap: case K::Json: out.t = Node::Map; return;
@@ -293,12 +356,17 @@ std::vector<std::string_view> field_names(const Record& r) {
 constexpr std::size_t kSkipKey = SIZE_MAX;      // an unknown key that a lenient record ignores
 constexpr std::size_t kLeftover = SIZE_MAX - 1;  // a key left over in a record with a flattened part
 
+// An index key or tag: positive fixint, uint 8 or uint 64; in the byte-stream
+// intake an unsigned integer of any width.
+bool index_key(const Value& v, const Ctx& c) { return index_form(v) || (c.stream && v.is_unsigned()); }
+
 // Identifies a record key. Returns false on error; `index` is kSkipKey or
 // kLeftover for a key that names no field. A record with a flattened part hands
 // every key that is not one of its names (integers included: they are never
 // field indexes there) to the flattened part, and what nobody takes is refused
 // once all entries are read; `leftover` then holds that refusal.
-bool identify_field(const Record& r, const Value& key, std::size_t& index, std::string& leftover, Err& e) {
+bool identify_field(const Record& r, const Value& key, std::size_t& index, std::string& leftover, Ctx& c) {
+  Err& e = c.err;
   const std::size_t n = r.fields.size();
   const bool flat = r.flags & kFlatLeftover;
   index = kSkipKey;
@@ -315,7 +383,7 @@ bool identify_field(const Record& r, const Value& key, std::size_t& index, std::
     const std::string shown = key.is_text() ? std::string(key.s) : lossy_utf8(key.s);
     return e.fail(unknown_field(shown, field_names(r)));
   }
-  if (index_form(key)) {
+  if (index_key(key, c)) {
     if (flat) {
       index = kLeftover;
       leftover = "unexpected map key";
@@ -339,7 +407,7 @@ bool finish_record(const Record& r, const std::vector<bool>& seen, const std::st
     else out.kids[k].t = Node::Nil;
   }
   if (!leftover.empty()) return c.err.fail(leftover);
-  return !r.hook || r.hook(out, c.err);
+  return !r.hook || r.hook(out, c);
 }
 
 bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c) {
@@ -358,10 +426,10 @@ bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c)
     seen[k] = true;
     ++used;
   }
-  if (elems.size() > used) return c.err.fail(invalid_length(elems.size(), elements_in(used, "sequence")));
+  if (elems.size() > used) return c.err.fail(leftover_elements(elems.size(), used, c));
   for (std::size_t k = 0; k < n; ++k)
     if (!seen[k]) make_default(*r.fields[k].type, out.kids[k]);
-  return !r.hook || r.hook(out, c.err);
+  return !r.hook || r.hook(out, c);
 }
 
 }  // namespace
@@ -375,7 +443,7 @@ bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c
   std::string leftover, key_leftover;  // the first leftover key's refusal
   for (std::size_t k = 0; k + 1 < kv.size(); k += 2) {
     std::size_t idx = 0;
-    if (!identify_field(r, kv[k], idx, key_leftover, c.err)) return false;
+    if (!identify_field(r, kv[k], idx, key_leftover, c)) return false;
     if (idx == kLeftover && leftover.empty() && (r.flags & kDenyUnknown)) leftover = std::move(key_leftover);
     if (idx >= kLeftover) continue;  // not a field: ignored, or refused at the end
     if (seen[idx]) return c.err.fail(duplicate_field(r.fields[idx].name));
@@ -386,6 +454,7 @@ bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c
 }
 
 bool read_record(const Record& r, Value& v, Node& out, Ctx& c) {
+  stream_bytes_as_list(v, (r.flags & kSeqForm) ? r.fields.size() : 0, c);
   if (v.kind == Value::Map) return read_record_entries(r, v.items, out, c);
   if (v.kind == Value::Seq && (r.flags & kSeqForm)) return read_record_seq(r, v.items, out, c);
   return c.err.fail(invalid_type(unexpected(v), expecting(r)));
@@ -435,8 +504,7 @@ bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out
   switch (var.form) {
     case Form::Unit:
       // Remaining map entries are ignored; a sequence must be empty.
-      if (!rest.is_map && !rest.items.empty())
-        return c.err.fail(invalid_length(rest.items.size(), elements_in(0, "sequence")));
+      if (!rest.is_map && !rest.items.empty()) return c.err.fail(leftover_elements(rest.items.size(), 0, c));
       return true;
     case Form::Struct: {
       out.kids.resize(1);
@@ -456,6 +524,7 @@ bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out
 bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
   Rest rest;
   std::uint32_t idx = 0;
+  stream_bytes_as_list(v, SIZE_MAX, c);
   if (v.kind == Value::Map) {
     // The tag's value names the variant as soon as it arrives; the other
     // entries are kept for the variant's body.
@@ -465,7 +534,7 @@ bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
       Value& key = v.items[k];
       if ((key.is_text() || key.is_bytes()) && key.s == en.tag) {
         if (have_tag) return c.err.fail(duplicate_field(en.tag));
-        if (!read_variant_id(en, v.items[k + 1], idx, c.err)) return false;
+        if (!read_variant_id(en, v.items[k + 1], idx, c.err, c.stream)) return false;
         have_tag = true;
         continue;
       }
@@ -475,7 +544,7 @@ bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
     if (!have_tag) return c.err.fail(missing_field(en.tag));
   } else if (v.kind == Value::Seq) {
     if (v.items.empty()) return c.err.fail(invalid_length(0, enum_expecting(en)));
-    if (!read_variant_id(en, v.items[0], idx, c.err)) return false;
+    if (!read_variant_id(en, v.items[0], idx, c.err, c.stream)) return false;
     rest.is_map = false;
     for (std::size_t k = 1; k < v.items.size(); ++k) rest.items.push_back(std::move(v.items[k]));
   } else {
@@ -497,7 +566,7 @@ bool read_external(const Enum& en, Value& v, Node& out, Ctx& c) {
     return c.err.fail(invalid_type(unexpected(v), "string or map"));
   }
   std::uint32_t idx = 0;
-  if (!read_variant_id(en, *id, idx, c.err)) return false;
+  if (!read_variant_id(en, *id, idx, c.err, c.stream)) return false;
   const Variant& var = en.variants[idx];
   out.t = Node::Var;
   out.enm = &en;
@@ -533,7 +602,7 @@ std::string adjacent_keys_expecting(const Enum& en) {
 }
 
 // Keys of an adjacently tagged map: 0 = tag, 1 = content, 2 = other (ignored).
-bool adjacent_key(const Enum& en, const Value& key, int& which, Err& e) {
+bool adjacent_key(const Enum& en, const Value& key, int& which, const Ctx& c, Err& e) {
   const bool deny = en.flags & kEnumDenyUnknownKeys;
   if (key.is_text() || key.is_bytes()) {
     if (key.s == en.tag) { which = 0; return true; }
@@ -543,7 +612,7 @@ bool adjacent_key(const Enum& en, const Value& key, int& which, Err& e) {
     const Unexpected found = key.is_text() ? Unexpected::str(key.s) : Unexpected::of(Unexpected::Bytes);
     return e.fail(invalid_value(found, adjacent_keys_expecting(en)));
   }
-  if (index_form(key)) {
+  if (index_key(key, c)) {
     if (key.u <= 1) { which = static_cast<int>(key.u); return true; }
     which = 2;
     if (!deny) return true;
@@ -552,16 +621,34 @@ bool adjacent_key(const Enum& en, const Value& key, int& which, Err& e) {
   return e.fail(invalid_type(unexpected(key), adjacent_keys_expecting(en)));
 }
 
+// The tag of an adjacently tagged value: a variant identifier, or (for the
+// request operation) also a one-entry map from the name to nil or an empty map.
+bool read_adjacent_tag(const Enum& en, Value& tag, std::uint32_t& idx, Ctx& c) {
+  if (en.flags & kEnumTagIdentifier) return read_variant_id(en, tag, idx, c.err, c.stream);
+  return read_unit_tag(en, tag, idx, c.err);
+}
+
+// A content that arrived before its tag was buffered by the stream reader, so
+// it is read by the buffered rules.
+bool read_buffered_content(const Enum& en, std::uint32_t idx, Value* content, Node& out, Ctx& c) {
+  const bool stream = c.stream;
+  c.stream = false;
+  const bool ok = read_variant_content(en, idx, content, out, c);
+  c.stream = stream;
+  return ok;
+}
+
 bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {
   Err& e = c.err;
   std::uint32_t idx = 0;
+  stream_bytes_as_list(v, 2, c);
   if (v.kind == Value::Seq) {
     const std::string exp = enum_expecting(en);
     if (v.items.empty()) return e.fail(invalid_length(0, exp));
-    if (!read_variant_id(en, v.items[0], idx, e)) return false;
+    if (!read_variant_id(en, v.items[0], idx, e, c.stream)) return false;
     if (v.items.size() < 2) return e.fail(invalid_length(1, exp));
     if (!read_variant_content(en, idx, &v.items[1], out, c)) return false;
-    if (v.items.size() > 2) return e.fail(invalid_length(v.items.size(), elements_in(2, "sequence")));
+    if (v.items.size() > 2) return e.fail(leftover_elements(v.items.size(), 2, c));
     return true;
   }
   if (v.kind != Value::Map) return e.fail(invalid_type(unexpected(v), enum_expecting(en)));
@@ -570,15 +657,15 @@ bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {
   bool have_tag = false, done = false;
   for (std::size_t k = 0; k + 1 < v.items.size(); k += 2) {
     int which = 0;
-    if (!adjacent_key(en, v.items[k], which, e)) return false;
+    if (!adjacent_key(en, v.items[k], which, c, e)) return false;
     if (which == 2) continue;
     if (done) return e.fail(duplicate_field(which == 0 ? en.tag : en.content));
     if (which == 0) {
       if (have_tag) return e.fail(duplicate_field(en.tag));
-      if (!read_unit_tag(en, v.items[k + 1], idx, e)) return false;
+      if (!read_adjacent_tag(en, v.items[k + 1], idx, c)) return false;
       have_tag = true;
       if (content) {
-        if (!read_variant_content(en, idx, content, out, c)) return false;
+        if (!read_buffered_content(en, idx, content, out, c)) return false;
         done = true;
       }
     } else {
@@ -597,7 +684,7 @@ bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {
 
 }  // namespace
 
-bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, Err& e) {
+bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, Err& e, bool any_width) {
   const std::size_t n = en.variants.size();
   if (id.is_text() || id.is_bytes()) {
     for (std::size_t k = 0; k < n; ++k)
@@ -605,7 +692,7 @@ bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, Err&
     const std::string shown = id.is_text() ? std::string(id.s) : lossy_utf8(id.s);
     return e.fail(unknown_variant(shown, variant_names(en)));
   }
-  if (index_form(id)) {
+  if (index_form(id) || (any_width && id.is_unsigned())) {
     if (id.u < n) { index = static_cast<std::uint32_t>(id.u); return true; }
     return e.fail(invalid_value(Unexpected::unsigned_(id.u), with_number("variant index 0 <= i < ", n)));
   }

@@ -42,9 +42,15 @@ enum class K : std::uint8_t {
   SemDigest,    // "sha256:" followed by 64 lowercase hex characters
   Method,       // a nested request operation (tag and params)
   Custom,       // `custom` reader
+  Secret,       // text like Str, but a refused value is described by its kind only, never its content
 };
 
 using CustomRead = bool (*)(struct ov::mp::Err&, Ctx&, void* value, Node& out);
+
+// A check that a record's or a type's rules name, run on the value just read.
+// It may fail with its message (`c.err`) or give the value its stored form
+// (keeping new bytes in `c`'s arena).
+using Hook = bool (*)(Node& value, Ctx& c);
 
 struct Type {
   K k;
@@ -54,6 +60,7 @@ struct Type {
   const Record* rec = nullptr;
   const Enum* enm = nullptr;
   std::span<const Type* const> subs{};
+  Hook check = nullptr;  // run after the value was read
 };
 
 // Presence of a field in the input.
@@ -73,8 +80,6 @@ struct Field {
   Skip skip = Skip::Never;
   std::uint32_t skip_variant = 0;
 };
-
-using Hook = bool (*)(const Node& rec, ov::mp::Err& e);
 
 enum RecordFlags : std::uint8_t {
   kDenyUnknown = 1,   // unknown keys are refused, naming the known ones
@@ -103,7 +108,10 @@ struct Variant {
   std::string_view type_name() const { return name.empty() ? wire : name; }
 };
 
-enum EnumFlags : std::uint8_t { kEnumDenyUnknownKeys = 1 };
+enum EnumFlags : std::uint8_t {
+  kEnumDenyUnknownKeys = 1,  // adjacent: a key other than the tag and the content is refused, not skipped
+  kEnumTagIdentifier = 2,    // adjacent: the tag is a variant identifier (name or index), never a one-entry map
+};
 
 struct Enum {
   std::string_view name;
@@ -119,7 +127,8 @@ inline constexpr Type t_bool{K::Bool}, t_u8{K::U8}, t_u16{K::U16}, t_u32{K::U32}
     t_usize{K::Usize}, t_i8{K::I8}, t_i16{K::I16}, t_i32{K::I32}, t_i64{K::I64}, t_f32{K::F32},
     t_f64{K::F64}, t_str{K::Str}, t_bin{K::Bin}, t_u8_list{K::U8List}, t_record_bytes{K::RecordBytes},
     t_unit{K::Unit}, t_json{K::Json}, t_plain_json{K::PlainJson}, t_canon_int{K::CanonInt},
-    t_hex32{K::Hex32}, t_sem_digest{K::SemDigest}, t_str_set{K::StrSet}, t_method{K::Method};
+    t_hex32{K::Hex32}, t_sem_digest{K::SemDigest}, t_str_set{K::StrSet}, t_method{K::Method},
+    t_secret{K::Secret};
 inline constexpr Type t_opt_str{K::Opt, &t_str}, t_opt_u64{K::Opt, &t_u64}, t_str_list{K::List, &t_str},
     t_opt_i64{K::Opt, &t_i64}, t_str_map{K::StrMap, &t_str};
 

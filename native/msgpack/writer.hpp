@@ -2,6 +2,12 @@
 // text as str, byte payloads as bin, shortest headers. A count that does not fit
 // its 32-bit header marks the write as failed instead of writing a wrong header;
 // running out of memory surfaces as std::bad_alloc, which entry points catch.
+//
+// A writer may carry a cap on the bytes it holds (a capped sink): every write
+// (a marker with its fixed-width value, a length header, a payload) is taken
+// whole when it fits within the cap and refused whole otherwise, which marks the
+// writer failed; after the first refusal nothing more is appended. So a writer
+// whose cap is n accepts output of exactly n bytes and fails at n + 1.
 #pragma once
 
 #include <bit>
@@ -15,45 +21,71 @@ class Writer {
  public:
   std::string out;
   bool failed = false;
+  std::size_t cap = SIZE_MAX;
 
-  void nil() { out.push_back(static_cast<char>(0xc0)); }
-  void boolean(bool v) { out.push_back(static_cast<char>(v ? 0xc3 : 0xc2)); }
+  Writer() = default;
+  explicit Writer(std::size_t cap_bytes) : cap(cap_bytes) {}
+
+  void nil() { if (room(1)) byte(0xc0); }
+  void boolean(bool v) { if (room(1)) byte(v ? 0xc3 : 0xc2); }
   void uint(std::uint64_t v) {
-    if (v <= 0x7f) byte(static_cast<std::uint8_t>(v));
-    else if (v <= 0xff) { byte(0xcc); be(v, 1); }
-    else if (v <= 0xffff) { byte(0xcd); be(v, 2); }
-    else if (v <= 0xffffffffu) { byte(0xce); be(v, 4); }
-    else { byte(0xcf); be(v, 8); }
+    if (v <= 0x7f) { if (room(1)) byte(static_cast<std::uint8_t>(v)); }
+    else if (v <= 0xff) { if (room(2)) { byte(0xcc); be(v, 1); } }
+    else if (v <= 0xffff) { if (room(3)) { byte(0xcd); be(v, 2); } }
+    else if (v <= 0xffffffffu) { if (room(5)) { byte(0xce); be(v, 4); } }
+    else if (room(9)) { byte(0xcf); be(v, 8); }
   }
   void sint(std::int64_t v) {
     if (v >= 0) return uint(static_cast<std::uint64_t>(v));
     const auto u = static_cast<std::uint64_t>(v);
-    if (v >= -32) byte(static_cast<std::uint8_t>(u));
-    else if (v >= -128) { byte(0xd0); be(u, 1); }
-    else if (v >= -32768) { byte(0xd1); be(u, 2); }
-    else if (v >= INT32_MIN) { byte(0xd2); be(u, 4); }
-    else { byte(0xd3); be(u, 8); }
+    if (v >= -32) { if (room(1)) byte(static_cast<std::uint8_t>(u)); }
+    else if (v >= -128) { if (room(2)) { byte(0xd0); be(u, 1); } }
+    else if (v >= -32768) { if (room(3)) { byte(0xd1); be(u, 2); } }
+    else if (v >= INT32_MIN) { if (room(5)) { byte(0xd2); be(u, 4); } }
+    else if (room(9)) { byte(0xd3); be(u, 8); }
   }
-  void f32(float v) { byte(0xca); be(std::bit_cast<std::uint32_t>(v), 4); }
-  void f64(double v) { byte(0xcb); be(std::bit_cast<std::uint64_t>(v), 8); }
-  void str(std::string_view s) { header(s.size(), 0xa0, 31, 0xd9, 0xda, 0xdb); out.append(s); }
-  void bin(std::string_view s) { header(s.size(), 0, 0, 0xc4, 0xc5, 0xc6); out.append(s); }
+  void f32(float v) { if (room(5)) { byte(0xca); be(std::bit_cast<std::uint32_t>(v), 4); } }
+  void f64(double v) { if (room(9)) { byte(0xcb); be(std::bit_cast<std::uint64_t>(v), 8); } }
+  void str(std::string_view s) { if (header(s.size(), 0xa0, 31, 0xd9, 0xda, 0xdb)) raw(s); }
+  void bin(std::string_view s) { if (header(s.size(), 0, 0, 0xc4, 0xc5, 0xc6)) raw(s); }
   void array_header(std::uint64_t n) { header(n, 0x90, 15, 0, 0xdc, 0xdd); }
   void map_header(std::uint64_t n) { header(n, 0x80, 15, 0, 0xde, 0xdf); }
-  void raw(std::string_view s) { out.append(s); }
+  void raw(std::string_view s) { if (room(s.size())) out.append(s); }
 
  private:
+  // Whether `n` more bytes may be appended; refuses (and fails the writer) otherwise.
+  bool room(std::size_t n) {
+    if (failed) return false;
+    if (n <= cap - out.size()) return true;
+    failed = true;
+    return false;
+  }
   void byte(std::uint8_t b) { out.push_back(static_cast<char>(b)); }
   void be(std::uint64_t v, unsigned n) {
     for (unsigned i = n; i-- > 0;) byte(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   // fix form up to `fix_max` (when fix != 0), then the 8-bit (when m8 != 0), 16-bit and 32-bit forms.
-  void header(std::uint64_t n, std::uint8_t fix, std::uint64_t fix_max, std::uint8_t m8, std::uint8_t m16, std::uint8_t m32) {
-    if (fix && n <= fix_max) byte(static_cast<std::uint8_t>(fix | n));
-    else if (m8 && n <= 0xff) { byte(m8); be(n, 1); }
-    else if (n <= 0xffff) { byte(m16); be(n, 2); }
-    else if (n <= 0xffffffffu) { byte(m32); be(n, 4); }
-    else failed = true;
+  bool header(std::uint64_t n, std::uint8_t fix, std::uint64_t fix_max, std::uint8_t m8, std::uint8_t m16, std::uint8_t m32) {
+    if (fix && n <= fix_max) {
+      if (!room(1)) return false;
+      byte(static_cast<std::uint8_t>(fix | n));
+    } else if (m8 && n <= 0xff) {
+      if (!room(2)) return false;
+      byte(m8);
+      be(n, 1);
+    } else if (n <= 0xffff) {
+      if (!room(3)) return false;
+      byte(m16);
+      be(n, 2);
+    } else if (n <= 0xffffffffu) {
+      if (!room(5)) return false;
+      byte(m32);
+      be(n, 4);
+    } else {
+      failed = true;
+      return false;
+    }
+    return true;
   }
 };
 

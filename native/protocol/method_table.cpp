@@ -5,6 +5,7 @@
 #include "protocol/method.hpp"
 
 #include "protocol/graph/graph.hpp"
+#include "protocol/sql_source/sql_source.hpp"
 
 namespace ov::protocol {
 
@@ -339,8 +340,8 @@ const Variant kVariants[kMethodCount] = {
     {"CausalCounterfactual", {}, P},
     {"RankByProvenance", {}, P},
     {"NlQuery", {}, P},
-    {"RegisterForeignSource", {}, P},
-    {"QueryForeignColumns", {}, P},
+    {"RegisterForeignSource", {}, S, nullptr, &sql_source::kRegisterForeignSource},
+    {"QueryForeignColumns", {}, S, nullptr, &sql_source::kQueryForeignColumns},
     {"RegisterUdf", {}, P},
     {"RunUdf", {}, P},
     {"DistributedCompute", {}, P},
@@ -391,7 +392,7 @@ const Variant kVariants[kMethodCount] = {
     {"KvDelete", {}, P},
     {"KvScan", {}, P},
     {"KvCas", {}, P},
-    {"SqlSourceBatch", {}, P},
+    {"SqlSourceBatch", {}, S, nullptr, &sql_source::kSqlSourceBatchParams},
     {"ImportSqliteFile", {}, P},
     {"ExportSqliteFile", {}, P},
     {"AddTriples", {}, P},

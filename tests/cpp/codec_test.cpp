@@ -17,8 +17,8 @@ using namespace ov::codec::testing;
 
 // ------------------------------------------------------------ declarations
 
-bool refuse_zero_a(const Node& rec, ov::mp::Err& e) {
-  if (rec.kids[0].u == 0) return e.fail("a must not be zero");
+bool refuse_zero_a(Node& rec, Ctx& c) {
+  if (rec.kids[0].u == 0) return c.err.fail("a must not be zero");
   return true;
 }
 

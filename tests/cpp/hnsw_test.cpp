@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -173,27 +174,27 @@ class RefIndex {
   }
 
   std::vector<RefCand> layer_search(const Vec& q, std::uint64_t ep, std::size_t l, std::size_t ef) const {
+    struct Less {
+      bool operator()(const RefCand& a, const RefCand& b) const { return ref_less(a, b); }
+    };
     std::set<std::uint64_t> visited{ep};
     const RefCand first{ep, nodes_[ep].id, dist(q, nodes_[ep].v)};
-    std::vector<RefCand> c{first}, w{first};
+    std::set<RefCand, Less> c{first}, w{first};  // both ordered nearest first
     while (!c.empty()) {
-      auto it = std::min_element(c.begin(), c.end(), ref_less);
-      const RefCand cur = *it;
-      c.erase(it);
-      const RefCand furthest = *std::max_element(w.begin(), w.end(), ref_less);
-      if (w.size() >= ef && furthest.dist < cur.dist) break;
+      const RefCand cur = *c.begin();
+      c.erase(c.begin());
+      if (w.size() >= ef && std::prev(w.end())->dist < cur.dist) break;
       for (std::uint64_t e : nodes_[cur.node].lists[l]) {
         if (!visited.insert(e).second) continue;
         const RefCand cand{e, nodes_[e].id, dist(q, nodes_[e].v)};
-        auto far = std::max_element(w.begin(), w.end(), ref_less);
-        if (w.size() < ef || ref_less(cand, *far)) {
-          c.push_back(cand);
-          w.push_back(cand);
-          if (w.size() > ef) w.erase(std::max_element(w.begin(), w.end(), ref_less));
+        if (w.size() < ef || ref_less(cand, *std::prev(w.end()))) {
+          c.insert(cand);
+          w.insert(cand);
+          if (w.size() > ef) w.erase(std::prev(w.end()));
         }
       }
     }
-    return w;
+    return std::vector<RefCand>(w.begin(), w.end());
   }
 
   std::uint64_t greedy(const Vec& q, std::uint64_t ep, std::size_t l) const {
@@ -344,23 +345,51 @@ std::uint64_t id_with_level(std::size_t want, std::uint64_t from = 0) {
   }
 }
 
+// Every kernel set must give the same bits; tests that touch distances run
+// under each one. The guard restores the process-wide choice.
+constexpr HnswKernels kKernelSets[] = {HnswKernels::Best, HnswKernels::Sse2, HnswKernels::Portable};
+
+const char* kernel_name(HnswKernels k) {
+  switch (k) {
+    case HnswKernels::Best: return "best";
+    case HnswKernels::Sse2: return "sse2";
+    case HnswKernels::Portable: return "portable";
+  }
+  return "?";
+}
+
+class KernelGuard {
+ public:
+  explicit KernelGuard(HnswKernels k) : saved_(hnsw_kernels()) { hnsw_set_kernels(k); }
+  ~KernelGuard() { hnsw_set_kernels(saved_); }
+  KernelGuard(const KernelGuard&) = delete;
+  KernelGuard& operator=(const KernelGuard&) = delete;
+
+ private:
+  HnswKernels saved_;
+};
+
 // ---------------------------------------------------------------- distances
 
 TEST(HnswDistance, MatchesReferencesForEveryLength) {
   const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 32, 33, 100, 128, 129, 4096};
   const Metric metrics[] = {Metric::SquaredL2, Metric::Cosine, Metric::NegativeDot};
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> ud(-1000.0f, 1000.0f);
-  for (std::size_t n : lengths) {
-    for (int trial = 0; trial < 5; ++trial) {
-      Vec a(n), b(n);
-      for (auto& x : a) x = ud(rng);
-      for (auto& x : b) x = ud(rng);
-      for (Metric m : metrics) {
-        const float got = hnsw_distance(m, a, b);
-        const float want = ref_distance(m, a, b);
-        EXPECT_EQ(bits(got), bits(want)) << "metric " << int(m) << " length " << n << ": " << got << " vs " << want;
-        EXPECT_EQ(bits(hnsw_distance(m, b, a)), bits(got)) << "symmetry, metric " << int(m) << " length " << n;
+  for (HnswKernels ks : kKernelSets) {
+    KernelGuard guard(ks);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> ud(-1000.0f, 1000.0f);
+    for (std::size_t n : lengths) {
+      for (int trial = 0; trial < 5; ++trial) {
+        Vec a(n), b(n);
+        for (auto& x : a) x = ud(rng);
+        for (auto& x : b) x = ud(rng);
+        for (Metric m : metrics) {
+          const float got = hnsw_distance(m, a, b);
+          const float want = ref_distance(m, a, b);
+          EXPECT_EQ(bits(got), bits(want))
+              << kernel_name(ks) << " metric " << int(m) << " length " << n << ": " << got << " vs " << want;
+          EXPECT_EQ(bits(hnsw_distance(m, b, a)), bits(got)) << "symmetry, metric " << int(m) << " length " << n;
+        }
       }
     }
   }
@@ -394,12 +423,15 @@ TEST(HnswDistance, SquaredL2SummationOrderIsTheDocumentedOne) {
       // Two blocks: lanes 1..7 reach 2 each before the fold, which keeps all of them.
       {"two blocks", {4096, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1}, 16777230.0f, 16777216.0f},
   };
-  for (const Case& c : cases) {
-    const Vec zero(c.diff.size(), 0.0f);
-    const float got = hnsw_distance(Metric::SquaredL2, c.diff, zero);
-    EXPECT_EQ(got, c.want) << c.name;
-    EXPECT_EQ(ref_l2(c.diff, zero), c.want) << c.name;
-    EXPECT_EQ(naive_l2(c.diff, zero), c.naive) << c.name;
+  for (HnswKernels ks : kKernelSets) {
+    KernelGuard guard(ks);
+    for (const Case& c : cases) {
+      const Vec zero(c.diff.size(), 0.0f);
+      const float got = hnsw_distance(Metric::SquaredL2, c.diff, zero);
+      EXPECT_EQ(got, c.want) << c.name << " " << kernel_name(ks);
+      EXPECT_EQ(ref_l2(c.diff, zero), c.want) << c.name;
+      EXPECT_EQ(naive_l2(c.diff, zero), c.naive) << c.name;
+    }
   }
 }
 
@@ -595,15 +627,26 @@ TEST(HnswIndex, ListsNeverExceedTheirBudgets) {
       {"integer grid, duplicates", grid(2000, 3, 7), Metric::SquaredL2},
       {"one repeated vector", std::vector<Vec>(600, Vec{1, 2}), Metric::NegativeDot},
   };
+  // Lengths of every list after every insert: none above its budget.
+  auto within_budgets = [](const HnswIndex& ix) {
+    for (std::uint64_t n = 0; n < ix.size(); ++n) {
+      for (std::size_t l = 0; l <= *ix.level(n); ++l) {
+        if (ix.neighbours(n, l).size() > (l == 0 ? HnswIndex::kM0 : HnswIndex::kM)) return false;
+      }
+    }
+    return true;
+  };
   for (const Case& c : cases) {
     HnswIndex ix(c.data[0].size(), c.metric);
-    for (std::size_t i = 0; i < c.data.size(); ++i) ASSERT_TRUE(ix.insert(i % 1500, c.data[i])) << c.name;
+    for (std::size_t i = 0; i < c.data.size(); ++i) {
+      ASSERT_TRUE(ix.insert(i % 1500, c.data[i])) << c.name;
+      ASSERT_TRUE(within_budgets(ix)) << c.name << " after insert " << i;
+    }
     std::size_t full0 = 0, full_upper = 0;
     for (std::uint64_t n = 0; n < ix.size(); ++n) {
       for (std::size_t l = 0; l <= *ix.level(n); ++l) {
         const auto nb = ix.neighbours(n, l);
         const std::size_t budget = l == 0 ? HnswIndex::kM0 : HnswIndex::kM;
-        EXPECT_LE(nb.size(), budget) << c.name << " node " << n << " layer " << l;
         full0 += l == 0 && nb.size() == budget;
         full_upper += l > 0 && nb.size() == budget;
         std::set<std::uint32_t> seen;
@@ -633,27 +676,36 @@ TEST(HnswIndex, MatchesStraightforwardConstruction) {
   std::vector<Vec> with_zero = gaussian(300, 6, 22);
   for (std::size_t i = 0; i < with_zero.size(); i += 29) with_zero[i] = Vec(6, 0.0f);
   const Case cases[] = {
-      {"l2 gaussian dim 13", Metric::SquaredL2, gaussian(500, 13, 1), 1u << 30},
-      {"cosine gaussian dim 13", Metric::Cosine, gaussian(500, 13, 2), 1u << 30},
+      {"l2 gaussian dim 13", Metric::SquaredL2, gaussian(400, 13, 1), 1u << 30},
+      {"cosine gaussian dim 13", Metric::Cosine, gaussian(400, 13, 2), 1u << 30},
       {"negative dot gaussian dim 9", Metric::NegativeDot, gaussian(400, 9, 3), 1u << 30},
-      {"l2 integer grid dim 3, repeated ids", Metric::SquaredL2, grid(700, 3, 4), 97},
-      {"cosine integer grid dim 4", Metric::Cosine, grid(600, 4, 5), 1u << 30},
+      {"l2 integer grid dim 3, repeated ids", Metric::SquaredL2, grid(500, 3, 4), 97},
+      {"cosine integer grid dim 4", Metric::Cosine, grid(450, 4, 5), 1u << 30},
       {"negative dot integer grid dim 2", Metric::NegativeDot, grid(400, 2, 6), 50},
-      {"cosine clustered dim 16", Metric::Cosine, clustered(600, 16, 7), 1u << 30},
+      {"cosine clustered dim 16", Metric::Cosine, clustered(450, 16, 7), 1u << 30},
       {"l2 with NaN elements", Metric::SquaredL2, with_nan, 1u << 30},
       {"cosine with zero vectors", Metric::Cosine, with_zero, 1u << 30},
       {"l2 dim 1", Metric::SquaredL2, grid(300, 1, 8), 1u << 30},
+      {"cosine clustered dim 7", Metric::Cosine, clustered(400, 7, 9), 1u << 30},
+      {"negative dot clustered dim 20", Metric::NegativeDot, clustered(400, 20, 10), 1u << 30},
+      {"cosine gaussian dim 128", Metric::Cosine, gaussian(300, 128, 11), 1u << 30},
   };
   for (const Case& c : cases) {
-    HnswIndex ix(c.data[0].size(), c.metric);
     RefIndex ref(c.data[0].size(), c.metric);
     for (std::size_t i = 0; i < c.data.size(); ++i) {
-      const std::uint64_t id = (i * 2654435761u) % c.id_mod;
-      ASSERT_TRUE(ix.insert(id, c.data[i])) << c.name;
-      ASSERT_TRUE(ref.insert(id, c.data[i])) << c.name;
+      ASSERT_TRUE(ref.insert((i * 2654435761u) % c.id_mod, c.data[i])) << c.name;
     }
-    const Snapshot got = snapshot(ix), want = snapshot(ref);
-    EXPECT_TRUE(got == want) << c.name << ": first difference: " << first_difference(got, want);
+    const Snapshot want = snapshot(ref);
+    for (HnswKernels ks : kKernelSets) {
+      KernelGuard guard(ks);
+      HnswIndex ix(c.data[0].size(), c.metric);
+      for (std::size_t i = 0; i < c.data.size(); ++i) {
+        ASSERT_TRUE(ix.insert((i * 2654435761u) % c.id_mod, c.data[i])) << c.name;
+      }
+      const Snapshot got = snapshot(ix);
+      EXPECT_TRUE(got == want) << c.name << " (" << kernel_name(ks) << "): first difference: "
+                               << first_difference(got, want);
+    }
   }
 }
 
@@ -733,6 +785,52 @@ TEST(HnswSelect, NaNDistanceRejectsAndSortsLast) {
   EXPECT_EQ(out, (std::vector<std::uint64_t>{0, 2, 1}));
 }
 
+TEST(HnswSelect, MatchesStraightforwardWalk) {
+  // Many candidates and budgets: the selection must equal the plain walk (the
+  // reference index's), whatever batching it uses internally.
+  struct Case {
+    const char* name;
+    Metric metric;
+    std::vector<Vec> data;
+  };
+  const Case cases[] = {
+      {"cosine gaussian", Metric::Cosine, gaussian(260, 24, 41)},
+      {"cosine clustered", Metric::Cosine, clustered(260, 24, 42)},
+      {"l2 grid", Metric::SquaredL2, grid(260, 3, 43)},
+      {"negative dot gaussian", Metric::NegativeDot, gaussian(260, 9, 44)},
+  };
+  const std::size_t budgets[] = {0, 1, 2, 7, 16, 17, 32, 33, 64, 300};
+  const std::size_t sizes[] = {1, 2, 15, 16, 17, 33, 40, 200, 259};
+  for (const Case& c : cases) {
+    RefIndex ref(c.data[0].size(), c.metric);
+    HnswIndex ix(c.data[0].size(), c.metric);
+    for (std::size_t i = 0; i < c.data.size(); ++i) {
+      ASSERT_TRUE(ref.insert(i, c.data[i]));
+      ASSERT_TRUE(ix.insert(i, c.data[i]));
+    }
+    const Vec& base = c.data.back();
+    for (std::size_t size : sizes) {
+      // Candidates: the first `size` nodes, distances from the base.
+      std::vector<Candidate> cands;
+      std::vector<RefCand> ref_cands;
+      for (std::uint64_t n = 0; n < size; ++n) {
+        const float d = ref_distance(c.metric, base, c.data[n]);
+        cands.push_back({n, n, d});
+        ref_cands.push_back({n, n, d});
+      }
+      for (std::size_t budget : budgets) {
+        const auto want = ref.select(ref_cands, budget);
+        for (HnswKernels ks : kKernelSets) {
+          KernelGuard guard(ks);
+          std::vector<std::uint64_t> got;
+          ASSERT_TRUE(ix.select_neighbors(cands, budget, got));
+          EXPECT_EQ(got, want) << c.name << " " << kernel_name(ks) << " size " << size << " budget " << budget;
+        }
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- search
 
 TEST(HnswSearch, EqualDistancesOrderByIdThenNode) {
@@ -755,23 +853,29 @@ TEST(HnswSearch, EqualDistancesOrderByIdThenNode) {
 }
 
 TEST(HnswSearch, DistancesAreBitExactForEveryMetricAndLength) {
-  // The search computes several distances at once; each must equal hnsw_distance.
-  for (std::size_t dim : {1u, 3u, 4u, 5u, 8u, 11u, 16u, 33u}) {
-    for (Metric m : {Metric::SquaredL2, Metric::Cosine, Metric::NegativeDot}) {
-      HnswIndex ix(dim, m);
-      const auto data = gaussian(150, dim, static_cast<std::uint32_t>(dim));
-      for (std::size_t i = 0; i < data.size(); ++i) ASSERT_TRUE(ix.insert(i, data[i]));
-      const auto queries = gaussian(5, dim, 1000 + static_cast<std::uint32_t>(dim));
-      for (const Vec& q : queries) {
-        const auto got = ix.search(q, 150, 150);
-        ASSERT_FALSE(got.empty());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-          const auto v = ix.vector(got[i].node);
-          EXPECT_EQ(bits(got[i].distance), bits(ref_distance(m, q, Vec(v.begin(), v.end()))))
-              << "dim " << dim << " metric " << int(m);
-          EXPECT_EQ(got[i].id, got[i].node);
-          if (i > 0) {
-            EXPECT_TRUE(candidate_less(got[i - 1], got[i]));
+  // The search computes several distances at once; each must equal the plain
+  // computation, for lengths around every block size and for every kernel set.
+  const std::size_t dims[] = {1, 3, 4, 5, 7, 8, 9, 11, 15, 16, 17, 33};
+  const Metric metrics[] = {Metric::SquaredL2, Metric::Cosine, Metric::NegativeDot};
+  for (HnswKernels ks : kKernelSets) {
+    KernelGuard guard(ks);
+    for (std::size_t dim : dims) {
+      for (Metric m : metrics) {
+        HnswIndex ix(dim, m);
+        const auto data = gaussian(150, dim, static_cast<std::uint32_t>(dim));
+        for (std::size_t i = 0; i < data.size(); ++i) ASSERT_TRUE(ix.insert(i, data[i]));
+        const auto queries = gaussian(5, dim, 1000 + static_cast<std::uint32_t>(dim));
+        for (const Vec& q : queries) {
+          const auto got = ix.search(q, 150, 150);
+          ASSERT_FALSE(got.empty());
+          for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto v = ix.vector(got[i].node);
+            EXPECT_EQ(bits(got[i].distance), bits(ref_distance(m, q, Vec(v.begin(), v.end()))))
+                << kernel_name(ks) << " dim " << dim << " metric " << int(m);
+            EXPECT_EQ(got[i].id, got[i].node);
+            if (i > 0) {
+              EXPECT_TRUE(candidate_less(got[i - 1], got[i]));
+            }
           }
         }
       }
@@ -809,10 +913,32 @@ TEST(HnswSearch, DegenerateRequestsGiveNothing) {
   };
   const Case cases[] = {{{1, 2, 3}, 0, 10}, {{1, 2}, 5, 10}, {{1, 2, 3, 4}, 5, 10}, {{}, 1, 1}};
   for (const Case& c : cases) EXPECT_TRUE(ix.search(c.q, c.k, c.ef).empty()) << c.q.size() << " " << c.k;
+  const auto huge = ix.search(Vec{1, 2, 3}, ~std::size_t{0}, ~std::size_t{0});  // no table of that size
+  ASSERT_EQ(huge.size(), 1u);
   const auto one = ix.search(Vec{1, 2, 3}, 5, 0);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].id, 1u);
   EXPECT_EQ(one[0].distance, hnsw_distance(Metric::Cosine, Vec{1, 2, 3}, Vec{1, 2, 3}));
+}
+
+TEST(HnswSearch, ZeroDimensionalVectors) {
+  // Every vector is empty: all distances are equal, so the order is by id, then node.
+  struct Case {
+    Metric metric;
+    float distance;
+  };
+  const Case cases[] = {{Metric::SquaredL2, 0.0f}, {Metric::Cosine, 1.0f}, {Metric::NegativeDot, -0.0f}};
+  for (const Case& c : cases) {
+    HnswIndex ix(0, c.metric);
+    for (std::uint64_t i = 0; i < 50; ++i) ASSERT_TRUE(ix.insert(100 - i, Vec{}));
+    EXPECT_FALSE(ix.insert(7, Vec{1.0f}));
+    const auto got = ix.search(Vec{}, 3, 60);
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(got[i].id, 51 + i) << int(c.metric);
+      EXPECT_EQ(bits(got[i].distance), bits(c.distance)) << int(c.metric);
+    }
+  }
 }
 
 TEST(HnswSearch, RecallAgainstBruteForce) {
@@ -820,7 +946,7 @@ TEST(HnswSearch, RecallAgainstBruteForce) {
     Metric metric;
     double min_recall;
   };
-  const Case cases[] = {{Metric::Cosine, 0.95}, {Metric::SquaredL2, 0.95}, {Metric::NegativeDot, 0.90}};
+  const Case cases[] = {{Metric::Cosine, 0.95}, {Metric::SquaredL2, 0.95}, {Metric::NegativeDot, 0.95}};
   const std::size_t n = 2000, dim = 32, k = 10, ef = 64;
   const auto data = gaussian(n, dim, 31);
   const auto queries = gaussian(100, dim, 32);
@@ -840,6 +966,7 @@ TEST(HnswSearch, RecallAgainstBruteForce) {
     }
     const double recall = static_cast<double>(hits) / static_cast<double>(k * queries.size());
     EXPECT_GE(recall, c.min_recall) << "metric " << int(c.metric);
+    RecordProperty("recall_metric_" + std::to_string(int(c.metric)), std::to_string(recall));
   }
 }
 

@@ -6,14 +6,6 @@
 // contraction is switched off for this file whatever the build flags say. The
 // vector kernels compute the very same roundings as the plain loops, only for
 // several vectors at once (one lane per vector).
-//
-// Speed without changing a bit. The serial sums of the cosine and dot metrics
-// cannot be vectorised along a vector, so most comparisons are first decided by
-// an estimate: a dot product summed in any order differs from the serial one by
-// at most a bound that follows from the vectors' norms (Higham, "Accuracy and
-// Stability of Numerical Algorithms", 3.1). When the bound shows how the exact
-// comparison comes out, the exact distance is not needed; otherwise it is
-// computed. Every decision — and every distance kept — is the exact one.
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #elif defined(__GNUC__)
@@ -57,10 +49,6 @@ bool cpu_has_avx() {
   static const bool has = __builtin_cpu_supports("avx");
   return has;
 }
-bool cpu_has_fma() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
-}
 #endif
 
 Isa active_isa() {
@@ -76,7 +64,21 @@ Isa active_isa() {
 #endif
 }
 
-// ---------------------------------------------------------------- exact kernels
+// ---------------------------------------------------------------- kernels
+
+inline void prefetch(const void* p) {
+#if OV_HNSW_X86
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#elif defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// Node vectors come from all over memory: the lane kernels ask for the data two
+// cache lines ahead of the one they read.
+constexpr std::size_t kPrefetchAhead = 32;  // floats
 
 // Sum of squared differences: eight partial sums over complete blocks, folded
 // ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)), then the tail in order.
@@ -139,27 +141,33 @@ float cosine_finish(float dot, float norm_a, float norm_b) {
   return d > 0.0f ? 1.0f - dot / d : 1.0f;
 }
 
-// Several serial dot products at once. Lane k of a vector register follows pair k:
-// the products of a block of elements (one multiply per pair) are transposed so
-// that each lane receives its own products in element order, and each lane adds
-// them one at a time — the same roundings as dot_serial. Independent groups of
-// lanes run interleaved so that their add chains overlap. `Shared` marks calls
-// whose left vectors are all a[0] (one query against many nodes).
+// Several serial dot products at once. Lane k of a vector register follows one
+// pair: the products of a block of elements (one multiply per pair) are
+// transposed so that each lane receives its own products in element order, and
+// each lane adds them one at a time — the same roundings as dot_serial.
+//
+// Pairs come in groups of kGroupLanes that share their left vector (one query
+// against many nodes, or one candidate against several others), which halves the
+// loads. Independent groups run interleaved so that their add chains overlap.
+constexpr std::size_t kGroupLanes = 8;
+
 #if OV_HNSW_X86
-template <std::size_t Groups, bool Shared>
-void dot_lanes_sse(const float* const* a, const float* const* b, std::size_t n, float* out) {
+// Groups of four lanes; left[g] is shared by lanes 4g .. 4g + 3.
+template <std::size_t Groups>
+void dot_lanes_sse(const float* const* left, const float* const* right, std::size_t n, float* out) {
   __m128 acc[Groups];
   for (std::size_t g = 0; g < Groups; ++g) acc[g] = _mm_setzero_ps();
   const std::size_t body = n & ~std::size_t{3};
   for (std::size_t i = 0; i < body; i += 4) {
-    const __m128 q = _mm_loadu_ps(a[0] + i);
+#pragma GCC unroll 4
     for (std::size_t g = 0; g < Groups; ++g) {
-      const float* const* ag = a + 4 * g;
-      const float* const* bg = b + 4 * g;
-      __m128 p[4];
-      for (std::size_t m = 0; m < 4; ++m) {
-        p[m] = _mm_mul_ps(Shared ? q : _mm_loadu_ps(ag[m] + i), _mm_loadu_ps(bg[m] + i));
+      const float* const* r = right + 4 * g;
+      if ((i & 15) == 0) {
+        for (std::size_t m = 0; m < 4; ++m) prefetch(r[m] + i + kPrefetchAhead);
       }
+      const __m128 q = _mm_loadu_ps(left[g] + i);
+      __m128 p[4];
+      for (std::size_t m = 0; m < 4; ++m) p[m] = _mm_mul_ps(q, _mm_loadu_ps(r[m] + i));
       _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);  // p[j]: element i + j of each pair
       for (std::size_t j = 0; j < 4; ++j) acc[g] = _mm_add_ps(acc[g], p[j]);
     }
@@ -167,29 +175,30 @@ void dot_lanes_sse(const float* const* a, const float* const* b, std::size_t n, 
   for (std::size_t g = 0; g < Groups; ++g) _mm_storeu_ps(out + 4 * g, acc[g]);
   for (std::size_t k = 0; body != n && k < 4 * Groups; ++k) {
     float s = out[k];
-    for (std::size_t i = body; i < n; ++i) s += a[Shared ? 0 : k][i] * b[k][i];
+    for (std::size_t i = body; i < n; ++i) s += left[k / 4][i] * right[k][i];
     out[k] = s;
   }
 }
 
 #if OV_HNSW_AVX
-// Eight lanes, blocks of eight elements (an 8 x 8 transpose). Compiled for AVX
-// whatever the build's baseline; called only when the CPU has it.
-template <std::size_t Groups, bool Shared>
-__attribute__((target("avx"))) void dot_lanes_avx(const float* const* a, const float* const* b,
+// Groups of eight lanes, blocks of eight elements (an 8 x 8 transpose). Compiled
+// for AVX whatever the build's baseline; called only when the CPU has it.
+template <std::size_t Groups>
+__attribute__((target("avx"))) void dot_lanes_avx(const float* const* left, const float* const* right,
                                                   std::size_t n, float* out) {
   __m256 acc[Groups];
   for (std::size_t g = 0; g < Groups; ++g) acc[g] = _mm256_setzero_ps();
   const std::size_t body = n & ~std::size_t{7};
   for (std::size_t i = 0; i < body; i += 8) {
-    const __m256 q = _mm256_loadu_ps(a[0] + i);
+#pragma GCC unroll 4
     for (std::size_t g = 0; g < Groups; ++g) {
-      const float* const* ag = a + 8 * g;
-      const float* const* bg = b + 8 * g;
-      __m256 p[8];
-      for (std::size_t m = 0; m < 8; ++m) {
-        p[m] = _mm256_mul_ps(Shared ? q : _mm256_loadu_ps(ag[m] + i), _mm256_loadu_ps(bg[m] + i));
+      const float* const* r = right + 8 * g;
+      if ((i & 15) == 0) {
+        for (std::size_t m = 0; m < 8; ++m) prefetch(r[m] + i + kPrefetchAhead);
       }
+      const __m256 q = _mm256_loadu_ps(left[g] + i);
+      __m256 p[8];
+      for (std::size_t m = 0; m < 8; ++m) p[m] = _mm256_mul_ps(q, _mm256_loadu_ps(r[m] + i));
       // Per 128-bit half: t0 = p0[0] p1[0] p0[1] p1[1], t1 = p0[2] p1[2] p0[3] p1[3], ...
       const __m256 t0 = _mm256_unpacklo_ps(p[0], p[1]), t1 = _mm256_unpackhi_ps(p[0], p[1]);
       const __m256 t2 = _mm256_unpacklo_ps(p[2], p[3]), t3 = _mm256_unpackhi_ps(p[2], p[3]);
@@ -215,166 +224,53 @@ __attribute__((target("avx"))) void dot_lanes_avx(const float* const* a, const f
   for (std::size_t g = 0; g < Groups; ++g) _mm256_storeu_ps(out + 8 * g, acc[g]);
   for (std::size_t k = 0; body != n && k < 8 * Groups; ++k) {
     float s = out[k];
-    for (std::size_t i = body; i < n; ++i) s += a[Shared ? 0 : k][i] * b[k][i];
+    for (std::size_t i = body; i < n; ++i) s += left[k / 8][i] * right[k][i];
     out[k] = s;
   }
 }
 #endif
-
-// Runs `count` pairs through a kernel of `Lanes` lanes per group: full passes of
-// four groups, then the rest in one pass whose spare lanes repeat the last pair.
-template <std::size_t Lanes, bool Shared, bool Avx>
-void dot_passes(const float* const* a, const float* const* b, std::size_t count, std::size_t n,
-                float* out) {
-  auto run = [&](std::size_t groups, const float* const* pa, const float* const* pb, float* res) {
-#if OV_HNSW_AVX
-    if constexpr (Avx) {
-      switch (groups) {
-        case 1: return dot_lanes_avx<1, Shared>(pa, pb, n, res);
-        case 2: return dot_lanes_avx<2, Shared>(pa, pb, n, res);
-        case 3: return dot_lanes_avx<3, Shared>(pa, pb, n, res);
-        default: return dot_lanes_avx<4, Shared>(pa, pb, n, res);
-      }
-    }
-#endif
-    switch (groups) {
-      case 1: return dot_lanes_sse<1, Shared>(pa, pb, n, res);
-      case 2: return dot_lanes_sse<2, Shared>(pa, pb, n, res);
-      case 3: return dot_lanes_sse<3, Shared>(pa, pb, n, res);
-      default: return dot_lanes_sse<4, Shared>(pa, pb, n, res);
-    }
-  };
-  constexpr std::size_t kPass = 4 * Lanes;
-  std::size_t k = 0;
-  for (; k + kPass <= count; k += kPass) run(4, a + k, b + k, out + k);
-  if (k == count) return;
-  const float* pa[kPass];
-  const float* pb[kPass];
-  float res[kPass];
-  const std::size_t rest = count - k, groups = (rest + Lanes - 1) / Lanes;
-  for (std::size_t j = 0; j < groups * Lanes; ++j) {
-    pa[j] = a[Shared ? k : k + std::min(j, rest - 1)];
-    pb[j] = b[k + std::min(j, rest - 1)];
-  }
-  run(groups, pa, pb, res);
-  std::copy(res, res + rest, out + k);
-}
 #endif  // OV_HNSW_X86
 
-// out[k] = dot_serial(a[k], b[k], n) for k < count; `Shared`: every a[k] is a[0]
-// (only a[0] is read).
-template <bool Shared>
-void exact_dots(const float* const* a, const float* const* b, std::size_t count, std::size_t n,
+// For g < groups and j < kGroupLanes: out[kGroupLanes * g + j] =
+// dot_serial(left[g], right[kGroupLanes * g + j], n). Every lane must name a
+// vector (callers repeat one to fill a group).
+void group_dots(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
                 float* out) {
-  switch (active_isa()) {
-#if OV_HNSW_AVX
-    case Isa::Avx: return dot_passes<8, Shared, true>(a, b, count, n, out);
-#endif
-#if OV_HNSW_X86
-    case Isa::Sse2: return dot_passes<4, Shared, false>(a, b, count, n, out);
-#endif
-    default:
-      for (std::size_t k = 0; k < count; ++k) out[k] = dot_serial(a[Shared ? 0 : k], b[k], n);
-  }
-}
-
-// ---------------------------------------------------------------- estimates
-
-// Dot products summed in whatever order is fastest. No product passes through
-// more than n + 16 roundings (its own, the accumulations, the final folds), the
-// depth the error bound of HnswIndex assumes.
-float dot_estimate_plain(const float* a, const float* b, std::size_t n) {
-  float s[4] = {0, 0, 0, 0};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (std::size_t j = 0; j < 4; ++j) s[j] += a[i + j] * b[i + j];
-  }
-  float total = (s[0] + s[1]) + (s[2] + s[3]);
-  for (; i < n; ++i) total += a[i] * b[i];
-  return total;
-}
-
-#if OV_HNSW_X86
-float dot_estimate_sse(const float* a, const float* b, std::size_t n) {
-  __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-    s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
-  }
-  alignas(16) float t[4];
-  _mm_store_ps(t, _mm_add_ps(s0, s1));
-  float total = (t[0] + t[1]) + (t[2] + t[3]);
-  for (; i < n; ++i) total += a[i] * b[i];
-  return total;
-}
-#endif
-
-#if OV_HNSW_AVX
-__attribute__((target("avx2,fma"))) float dot_estimate_fma(const float* a, const float* b, std::size_t n) {
-  __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
-  __m256 s2 = _mm256_setzero_ps(), s3 = _mm256_setzero_ps();
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
-    s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
-    s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
-    s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
-  }
-  for (; i + 8 <= n; i += 8) s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
-  const __m256 s = _mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3));
-  __m128 h = _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
-  h = _mm_add_ps(h, _mm_movehl_ps(h, h));
-  h = _mm_add_ss(h, _mm_shuffle_ps(h, h, 1));
-  float total = _mm_cvtss_f32(h);
-  for (; i < n; ++i) total += a[i] * b[i];
-  return total;
-}
-#endif
-
-// out[k] ~ dot(a[Shared ? 0 : k], b[k]) within the bound.
-template <bool Shared>
-void estimate_dots(const float* const* a, const float* const* b, std::size_t count, std::size_t n,
-                   float* out) {
   switch (active_isa()) {
 #if OV_HNSW_AVX
     case Isa::Avx:
-      if (cpu_has_fma()) {
-        for (std::size_t k = 0; k < count; ++k) out[k] = dot_estimate_fma(a[Shared ? 0 : k], b[k], n);
-        return;
+      for (std::size_t g = 0; g < groups; g += 4) {
+        const std::size_t take = std::min<std::size_t>(4, groups - g);
+        const float* const* l = left + g;
+        const float* const* r = right + kGroupLanes * g;
+        float* o = out + kGroupLanes * g;
+        switch (take) {
+          case 1: dot_lanes_avx<1>(l, r, n, o); break;
+          case 2: dot_lanes_avx<2>(l, r, n, o); break;
+          case 3: dot_lanes_avx<3>(l, r, n, o); break;
+          default: dot_lanes_avx<4>(l, r, n, o); break;
+        }
       }
-      [[fallthrough]];
+      return;
 #endif
 #if OV_HNSW_X86
     case Isa::Sse2:
-      for (std::size_t k = 0; k < count; ++k) out[k] = dot_estimate_sse(a[Shared ? 0 : k], b[k], n);
+      // Each group of eight lanes is two groups of four with the same left vector.
+      for (std::size_t g = 0; g < groups; g += 2) {
+        const float* l[4] = {left[g], left[g], left[std::min(g + 1, groups - 1)],
+                             left[std::min(g + 1, groups - 1)]};
+        const float* const* r = right + kGroupLanes * g;
+        float* o = out + kGroupLanes * g;
+        if (g + 1 < groups) dot_lanes_sse<4>(l, r, n, o);
+        else dot_lanes_sse<2>(l, r, n, o);
+      }
       return;
 #endif
     default:
-      for (std::size_t k = 0; k < count; ++k) out[k] = dot_estimate_plain(a[Shared ? 0 : k], b[k], n);
+      for (std::size_t k = 0; k < groups * kGroupLanes; ++k) {
+        out[k] = dot_serial(left[k / kGroupLanes], right[k], n);
+      }
   }
-}
-
-// The float nearest below / above a double.
-float float_below(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
-}
-float float_above(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
-}
-
-inline void prefetch(const void* p) {
-#if OV_HNSW_X86
-  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
-#elif defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
 }
 
 // ---------------------------------------------------------------- order
@@ -413,28 +309,26 @@ struct Further {  // max-heap on this is a nearest-first heap
 
 // ---------------------------------------------------------------- visited set
 
-// Open addressing over node indices; kNoNode marks an empty slot. Starts with room
-// for the expected number of entries and doubles at half load.
+// Open addressing over node indices; kNoNode marks an empty slot. A reset sizes
+// the table for the expected number of entries (clearing only that much of the
+// reused buffer); it doubles at half load.
 class VisitedSet {
  public:
   void reset(std::size_t expected) {
     std::size_t cap = 16;
     while (cap < 2 * expected) cap *= 2;
-    if (slots_.size() < cap) slots_.assign(cap, kNoNode);
-    else std::fill(slots_.begin(), slots_.end(), kNoNode);
-    mask_ = slots_.size() - 1;
-    shift_ = 64 - std::countr_zero(slots_.size());
-    count_ = 0;
+    use(cap);
   }
   // True when `v` was not in the set (and is now).
   bool insert(std::uint32_t v) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
+    if (2 * (count_ + 1) > mask_ + 1) grow();
+    std::uint32_t* slots = slots_.data();
     std::size_t i = slot_of(v);
     while (true) {
-      const std::uint32_t s = slots_[i];
+      const std::uint32_t s = slots[i];
       if (s == v) return false;
       if (s == kNoNode) {
-        slots_[i] = v;
+        slots[i] = v;
         ++count_;
         return true;
       }
@@ -443,24 +337,29 @@ class VisitedSet {
   }
 
  private:
+  void use(std::size_t cap) {
+    if (slots_.size() < cap) slots_.resize(cap);
+    std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(cap), kNoNode);
+    mask_ = cap - 1;
+    shift_ = 64 - std::countr_zero(cap);
+    count_ = 0;
+  }
   std::size_t slot_of(std::uint32_t v) const {
     return static_cast<std::size_t>((std::uint64_t{v} * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
   }
   void grow() {
-    std::vector<std::uint32_t> old;
-    old.swap(slots_);
-    slots_.assign(old.size() * 2, kNoNode);
-    mask_ = slots_.size() - 1;
-    shift_ = 64 - std::countr_zero(slots_.size());
-    for (std::uint32_t v : old) {
+    old_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(mask_ + 1));
+    use(2 * (mask_ + 1));
+    for (std::uint32_t v : old_) {
       if (v == kNoNode) continue;
       std::size_t i = slot_of(v);
       while (slots_[i] != kNoNode) i = (i + 1) & mask_;
       slots_[i] = v;
+      ++count_;
     }
   }
 
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint32_t> slots_, old_;
   std::size_t mask_ = 0;
   int shift_ = 64;
   std::size_t count_ = 0;
@@ -564,21 +463,7 @@ HnswIndex::Scratch* HnswIndex::thread_scratch() {
 
 // ---------------------------------------------------------------- index
 
-HnswIndex::HnswIndex(std::size_t dim, Metric metric) : dim_(dim), metric_(metric) {
-  // |serial - estimate| <= 2 gamma sum|a_i b_i| + underflow, gamma = k u / (1 - k u)
-  // for products passing through at most k = dim + 16 roundings, u = 2^-24. The
-  // stored norms are themselves rounded serial sums: |a| <= (na + tiny) /
-  // ((1 - u) sqrt(1 - gamma)), with tiny covering squares lost to underflow.
-  const double u = std::ldexp(1.0, -24);
-  const double depth = static_cast<double>(dim) + 16.0;
-  if (metric != Metric::SquaredL2 && depth * u < 0.01) {
-    const double gamma = depth * u / (1.0 - depth * u);
-    err_rel_ = 2.0 * gamma / ((1.0 - u) * (1.0 - u) * (1.0 - gamma)) * 1.01;
-    err_abs_ = depth * std::ldexp(1.0, -148);
-    err_tiny_ = std::sqrt(depth) * std::ldexp(1.0, -74);
-    bounded_ = true;
-  }
-}
+HnswIndex::HnswIndex(std::size_t dim, Metric metric) : dim_(dim), metric_(metric) {}
 
 std::size_t HnswIndex::dim() const { return dim_; }
 std::size_t HnswIndex::size() const { return count_; }
@@ -623,7 +508,7 @@ const std::uint32_t* HnswIndex::links(std::uint32_t node, std::size_t layer) con
 }
 
 float HnswIndex::query_norm(const float* q) const {
-  return metric_ == Metric::SquaredL2 ? 0.0f : norm_of(q, dim_);
+  return metric_ == Metric::Cosine ? norm_of(q, dim_) : 0.0f;
 }
 
 // out[k] = distance from q (whose norm is q_norm) to nodes[k].
@@ -633,84 +518,20 @@ void HnswIndex::distances(const float* q, float q_norm, const std::uint32_t* nod
     for (std::size_t k = 0; k < count; ++k) out[k] = squared_l2(q, vec(nodes[k]), dim_);
     return;
   }
-  constexpr std::size_t kChunk = 32;
-  const float* xs[kChunk];
+  constexpr std::size_t kGroups = 4, kChunk = kGroups * kGroupLanes;
+  const float* left[kGroups] = {q, q, q, q};
+  const float* right[kChunk];
+  float dots[kChunk];
   for (std::size_t at = 0; at < count; at += kChunk) {
     const std::size_t take = std::min(kChunk, count - at);
-    for (std::size_t k = 0; k < take; ++k) xs[k] = vec(nodes[at + k]);
-    exact_dots<true>(&q, xs, take, dim_, out + at);
-  }
-  if (metric_ == Metric::Cosine) {
-    for (std::size_t k = 0; k < count; ++k) out[k] = cosine_finish(out[k], q_norm, norms_[nodes[k]]);
-  } else {
-    for (std::size_t k = 0; k < count; ++k) out[k] = -out[k];
-  }
-}
-
-// out[k] = distance between nodes a[k] and b[k], for count <= kMaxPairs.
-void HnswIndex::pair_distances(const std::uint32_t* a, const std::uint32_t* b, std::size_t count,
-                               float* out) const {
-  if (metric_ == Metric::SquaredL2) {
-    for (std::size_t k = 0; k < count; ++k) out[k] = squared_l2(vec(a[k]), vec(b[k]), dim_);
-    return;
-  }
-  const float* as[kMaxPairs];
-  const float* bs[kMaxPairs];
-  for (std::size_t k = 0; k < count; ++k) {
-    as[k] = vec(a[k]);
-    bs[k] = vec(b[k]);
-  }
-  exact_dots<false>(as, bs, count, dim_, out);
-  if (metric_ == Metric::Cosine) {
-    for (std::size_t k = 0; k < count; ++k) out[k] = cosine_finish(out[k], norms_[a[k]], norms_[b[k]]);
-  } else {
-    for (std::size_t k = 0; k < count; ++k) out[k] = -out[k];
-  }
-}
-
-// [lo, hi] holds the exact distance between vectors of norms norm_a and norm_b
-// whose dot product was estimated as `estimate`. False when no bound is known.
-bool HnswIndex::bounds(float estimate, float norm_a, float norm_b, float& lo, float& hi) const {
-  if (!bounded_ || !std::isfinite(estimate) || !std::isfinite(norm_a) || !std::isfinite(norm_b)) {
-    return false;
-  }
-  const double magnitude = (double{norm_a} + err_tiny_) * (double{norm_b} + err_tiny_);
-  // Below this no partial sum can overflow, in either summation.
-  if (!(magnitude <= 1e36)) return false;
-  const double err = err_rel_ * magnitude + err_abs_;
-  const float dot_lo = float_below(double{estimate} - err);
-  const float dot_hi = float_above(double{estimate} + err);
-  if (metric_ == Metric::Cosine) {
-    // 1 - dot / d with the same d as the exact computation: monotone in dot.
-    lo = cosine_finish(dot_hi, norm_a, norm_b);
-    hi = cosine_finish(dot_lo, norm_a, norm_b);
-  } else {
-    lo = -dot_hi;
-    hi = -dot_lo;
-  }
-  return true;
-}
-
-// Drops from nodes[0 .. count) (keeping the order of the rest) those whose exact
-// distance to q is certainly above `limit` (not NaN); returns how many remain.
-std::size_t HnswIndex::keep_possible_below(const float* q, float q_norm, float limit,
-                                           std::uint32_t* nodes, std::size_t count) const {
-  constexpr std::size_t kChunk = 32;
-  const float* xs[kChunk];
-  float est[kChunk];
-  std::size_t kept = 0;
-  for (std::size_t at = 0; at < count; at += kChunk) {
-    const std::size_t take = std::min(kChunk, count - at);
-    for (std::size_t k = 0; k < take; ++k) xs[k] = vec(nodes[at + k]);
-    estimate_dots<true>(&q, xs, take, dim_, est);
+    const std::size_t groups = (take + kGroupLanes - 1) / kGroupLanes;
+    for (std::size_t k = 0; k < groups * kGroupLanes; ++k) right[k] = vec(nodes[at + std::min(k, take - 1)]);
+    group_dots(left, right, groups, dim_, dots);
     for (std::size_t k = 0; k < take; ++k) {
-      const std::uint32_t node = nodes[at + k];
-      float lo, hi;
-      if (bounds(est[k], q_norm, norms_[node], lo, hi) && lo > limit) continue;
-      nodes[kept++] = node;
+      out[at + k] = metric_ == Metric::Cosine ? cosine_finish(dots[k], q_norm, norms_[nodes[at + k]])
+                                              : -dots[k];
     }
   }
-  return kept;
 }
 
 // Greedy walk on layers from_layer down to to_layer (inclusive): move to the
@@ -725,11 +546,8 @@ std::uint32_t HnswIndex::greedy_descend(const float* q, float q_norm, std::uint3
   for (std::size_t l = from_layer + 1; l-- > to_layer;) {
     while (true) {
       const std::uint32_t* block = links(best, l);
-      std::uint32_t* scan = s.fresh.data();
-      std::size_t n = block[0];
-      std::copy(block + 1, block + 1 + n, scan);
-      // Nodes certainly farther than best can never be a move.
-      if (bounded_ && !std::isnan(best_d)) n = keep_possible_below(q, q_norm, best_d, scan, n);
+      const std::uint32_t* scan = block + 1;
+      const std::size_t n = block[0];
       float* d = s.dists.data();
       distances(q, q_norm, scan, n, d);
       std::uint32_t next = best;
@@ -759,7 +577,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
   auto& w = s.furthest_first;
   c.clear();
   w.clear();
-  s.visited.reset(4 * ef);
+  s.visited.reset(4 * std::min(ef, count_));  // room for 4 x ef, but never more than every node
   s.visited.insert(ep);
   float ep_d;
   distances(q, q_norm, &ep, 1, &ep_d);
@@ -779,14 +597,10 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
     for (std::uint32_t k = 0; k < n; ++k) {
       const std::uint32_t e = block[1 + k];
       if (s.visited.insert(e)) {
-        prefetch(vec(e));
+        prefetch(vec(e));  // the first two lines; the kernel fetches ahead from there
+        prefetch(vec(e) + 16);
         fresh[m++] = e;
       }
-    }
-    // Once W is full, its furthest distance only falls: a node certainly beyond
-    // it now would be turned away when its turn came.
-    if (m > 0 && bounded_ && w.size() >= ef && !std::isnan(w.front().dist)) {
-      m = keep_possible_below(q, q_norm, w.front().dist, fresh, m);
     }
     if (m > 0) distances(q, q_norm, fresh, m, d);
     for (std::size_t k = 0; k < m; ++k) {
@@ -815,66 +629,82 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
   }
 }
 
-// Decides, for pairs of (candidate i, node), whether cand[i].dist is strictly
-// below the distance between the candidate's node and the other node, kMaxPairs
-// pairs at a time: by the estimate's bounds where they settle it, by the exact
-// distance otherwise. `apply(i, tag, below)` receives each decision.
+// Decides whether cand[i].dist is strictly below the distance between candidate
+// i's node and other nodes. Pairs are gathered in rows — one candidate against up
+// to kGroupLanes others, which share the candidate's vector in the kernel — and
+// computed kRows rows at a time. `apply(i, tag, below)` receives each decision,
+// with the tag given for the other node.
 template <class Apply>
 class HnswIndex::PairBatch {
  public:
+  static constexpr std::size_t kRows = 4;
+
   PairBatch(const HnswIndex& ix, const Entry* cand, Apply apply) : ix_(ix), cand_(cand), apply_(apply) {}
-  void add(std::uint32_t i, std::uint32_t tag, std::uint32_t other) {
-    ci_[n_] = i;
-    tag_[n_] = tag;
-    b_[n_] = other;
-    if (++n_ == kMaxPairs) flush();
+  // Starts the pairs of candidate i; a long run of them spans several rows.
+  void row(std::uint32_t i) {
+    close();
+    row_i_[rows_] = i;
+  }
+  void add(std::uint32_t tag, std::uint32_t other) {
+    if (width_[rows_] == kGroupLanes) {
+      const std::uint32_t i = row_i_[rows_];
+      close();
+      row_i_[rows_] = i;
+    }
+    const std::size_t at = rows_ * kGroupLanes + width_[rows_]++;
+    tag_[at] = tag;
+    other_[at] = other;
+  }
+  // Ends the current row (computing once all rows are taken).
+  void close() {
+    if (width_[rows_] > 0 && ++rows_ == kRows) compute();
   }
   void flush() {
-    if (n_ == 0) return;
-    const std::size_t n = n_;
-    n_ = 0;
-    std::uint8_t below[kMaxPairs];
-    std::uint32_t ua[kMaxPairs], ub[kMaxPairs], slot[kMaxPairs];
-    std::size_t open = 0;
-    float est[kMaxPairs];
-    if (ix_.bounded_) {
-      const float* as[kMaxPairs];
-      const float* bs[kMaxPairs];
-      for (std::size_t k = 0; k < n; ++k) {
-        as[k] = ix_.vec(cand_[ci_[k]].node);
-        bs[k] = ix_.vec(b_[k]);
-      }
-      estimate_dots<false>(as, bs, n, ix_.dim_, est);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      const float t = cand_[ci_[k]].dist;
-      const std::uint32_t a = cand_[ci_[k]].node;
-      float lo, hi;
-      if (std::isnan(t)) {
-        below[k] = 0;
-      } else if (ix_.bounded_ && ix_.bounds(est[k], ix_.norms_[a], ix_.norms_[b_[k]], lo, hi) &&
-                 (t < lo || t >= hi)) {
-        below[k] = t < lo;
-      } else {
-        ua[open] = a;
-        ub[open] = b_[k];
-        slot[open++] = static_cast<std::uint32_t>(k);
-      }
-    }
-    if (open > 0) {
-      float d[kMaxPairs];
-      ix_.pair_distances(ua, ub, open, d);
-      for (std::size_t k = 0; k < open; ++k) below[slot[k]] = cand_[ci_[slot[k]]].dist < d[k];
-    }
-    for (std::size_t k = 0; k < n; ++k) apply_(ci_[k], tag_[k], below[k] != 0);
+    close();
+    if (rows_ > 0) compute();
   }
 
  private:
+  void compute() {
+    const float* left[kRows];
+    const float* right[kRows * kGroupLanes];
+    float dist[kRows * kGroupLanes];
+    for (std::size_t r = 0; r < rows_; ++r) {
+      left[r] = ix_.vec(cand_[row_i_[r]].node);
+      for (std::size_t j = 0; j < kGroupLanes; ++j) {
+        right[r * kGroupLanes + j] = ix_.vec(other_[r * kGroupLanes + std::min(j, width_[r] - 1)]);
+      }
+    }
+    if (ix_.metric_ == Metric::SquaredL2) {
+      for (std::size_t r = 0; r < rows_; ++r) {
+        for (std::size_t j = 0; j < width_[r]; ++j) {
+          dist[r * kGroupLanes + j] = squared_l2(left[r], right[r * kGroupLanes + j], ix_.dim_);
+        }
+      }
+    } else {
+      group_dots(left, right, rows_, ix_.dim_, dist);
+    }
+    for (std::size_t r = 0; r < rows_; ++r) {
+      const Entry& c = cand_[row_i_[r]];
+      for (std::size_t j = 0; j < width_[r]; ++j) {
+        const std::size_t at = r * kGroupLanes + j;
+        float d = dist[at];
+        if (ix_.metric_ == Metric::Cosine) d = cosine_finish(d, ix_.norms_[c.node], ix_.norms_[other_[at]]);
+        if (ix_.metric_ == Metric::NegativeDot) d = -d;
+        apply_(row_i_[r], tag_[at], c.dist < d);
+      }
+      width_[r] = 0;
+    }
+    rows_ = 0;
+  }
+
   const HnswIndex& ix_;
   const Entry* cand_;
   Apply apply_;
-  std::size_t n_ = 0;
-  std::uint32_t ci_[kMaxPairs], tag_[kMaxPairs], b_[kMaxPairs];
+  std::size_t rows_ = 0;
+  std::size_t width_[kRows] = {};
+  std::uint32_t row_i_[kRows] = {};
+  std::uint32_t tag_[kRows * kGroupLanes], other_[kRows * kGroupLanes];
 };
 
 // Neighbour selection over s.cand (distances from one base) with `budget`;
@@ -886,9 +716,9 @@ class HnswIndex::PairBatch {
 // the walk ends once `budget` are accepted, and the rejected ones fill up in
 // order. The comparisons are gathered per chunk of candidates so that many run at
 // once: first each candidate of the chunk against everything accepted before
-// the chunk (eight accepted ones at a time, dropping a candidate at its first
-// failure), then every surviving pair inside the chunk; the chunk is then walked
-// with all the comparisons it can need at hand.
+// the chunk (eight accepted ones at a time; a candidate that fails one is not
+// compared any further), then every surviving pair inside the chunk; the chunk is
+// then walked with all the comparisons it can need at hand.
 void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out) const {
   out.clear();
   s.discarded.clear();
@@ -897,7 +727,7 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
   const std::size_t total = s.cand.size();
   s.rejected.assign(total, 0);
   std::uint8_t* rejected = s.rejected.data();
-  constexpr std::size_t kChunk = 16, kSlice = 8;
+  constexpr std::size_t kChunk = 16, kSlice = kGroupLanes;
   bool inner[kChunk][kChunk];
   std::uint32_t live[kChunk];
   for (std::size_t i0 = 0; i0 < total && out.size() < budget; i0 += kChunk) {
@@ -912,7 +742,9 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
       const std::size_t t1 = std::min(before, t0 + kSlice);
       for (std::size_t i = i0; i < i1; ++i) {
         if (rejected[i]) continue;
-        for (std::size_t t = t0; t < t1; ++t) outer.add(static_cast<std::uint32_t>(i), 0, out[t]);
+        outer.row(static_cast<std::uint32_t>(i));
+        for (std::size_t t = t0; t < t1; ++t) outer.add(0, out[t]);
+        outer.close();
       }
       outer.flush();
     }
@@ -924,7 +756,9 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
     auto keep = [&](std::uint32_t i, std::uint32_t j, bool below) { inner[i - i0][j - i0] = below; };
     PairBatch<decltype(keep)> within(*this, cand, keep);
     for (std::size_t x = 1; x < n_live; ++x) {
-      for (std::size_t y = 0; y < x; ++y) within.add(live[x], live[y], cand[live[y]].node);
+      within.row(live[x]);
+      for (std::size_t y = 0; y < x; ++y) within.add(live[y], cand[live[y]].node);
+      within.close();
     }
     within.flush();
     // Walk the chunk.
@@ -981,7 +815,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
   if (!mul_fits(count1, dim_, n_max) || !mul_fits(count1, kBlock0, n_max)) return false;
   if (upper_.size() > n_max - level * kBlockUp) return false;
   const float* q = vector.data();
-  const bool with_norms = metric_ != Metric::SquaredL2;
+  const bool with_norms = metric_ == Metric::Cosine;
 
   try {
     // Room first: nothing below may fail once the index starts changing.

@@ -97,7 +97,6 @@ class HnswIndex {
   struct Scratch;
   template <class Apply>
   class PairBatch;
-  static constexpr std::size_t kMaxPairs = 32;
   static Scratch* thread_scratch();
 
   const float* vec(std::uint32_t node) const { return data_.data() + static_cast<std::size_t>(node) * dim_; }
@@ -107,11 +106,6 @@ class HnswIndex {
   float query_norm(const float* q) const;
   void distances(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
                  float* out) const;
-  void pair_distances(const std::uint32_t* a, const std::uint32_t* b, std::size_t count,
-                      float* out) const;
-  bool bounds(float estimate, float norm_a, float norm_b, float& lo, float& hi) const;
-  std::size_t keep_possible_below(const float* q, float q_norm, float limit, std::uint32_t* nodes,
-                                  std::size_t count) const;
   std::uint32_t greedy_descend(const float* q, float q_norm, std::uint32_t ep, std::size_t from_layer,
                                std::size_t to_layer, Scratch& s) const;
   void search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer, std::size_t ef,
@@ -123,13 +117,9 @@ class HnswIndex {
   std::size_t count_ = 0;
   std::optional<std::uint32_t> entry_;
   std::size_t top_level_ = 0;
-  // Error bound of a dot-product estimate (any summation order) against the
-  // documented serial sum: err_rel_ * (|a| + err_tiny_) * (|b| + err_tiny_) + err_abs_.
-  bool bounded_ = false;
-  double err_rel_ = 0, err_abs_ = 0, err_tiny_ = 0;
 
   std::vector<float> data_;                 // count_ * dim_ floats, node after node
-  std::vector<float> norms_;                // cosine and negative dot: sqrt of each node's |v|^2
+  std::vector<float> norms_;                // cosine only: sqrt of each node's |v|^2
   std::vector<std::uint64_t> ids_;          // external id per node
   std::vector<std::uint8_t> levels_;        // level per node
   // Every list is a block: [length, slot 0 .. slot budget] (one spare slot holds

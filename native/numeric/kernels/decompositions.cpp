@@ -1,0 +1,407 @@
+// QR, SVD, pseudo-inverse, symmetric eigen-decomposition and vector norms.
+// Eigen supplies the Householder QR, the bidiagonal SVD and the symmetric
+// tridiagonal eigen-iteration; this file fixes what the toolkit decides on top:
+// sign and order conventions, basis completion, the pseudo-inverse cut-off,
+// eigenpair ordering and the summation order of dot products.
+#include "numeric/kernels/decompositions.hpp"
+
+#include <Eigen/Dense>
+#include <Eigen/SVD>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+namespace ov::num {
+
+namespace {
+
+using Matrix = Eigen::MatrixXd;
+using RowMajorMap = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+Matrix to_eigen(const Array& a) {
+  return RowMajorMap(a.data.data(), static_cast<Eigen::Index>(a.shape[0]), static_cast<Eigen::Index>(a.shape[1]));
+}
+
+// A row-major Array from a matrix.
+Array from_eigen(const Matrix& m) {
+  Array out;
+  out.shape = {static_cast<std::size_t>(m.rows()), static_cast<std::size_t>(m.cols())};
+  out.data.resize(static_cast<std::size_t>(m.size()));
+  for (Eigen::Index i = 0; i < m.rows(); ++i)
+    for (Eigen::Index j = 0; j < m.cols(); ++j)
+      out.data[static_cast<std::size_t>(i * m.cols() + j)] = m(i, j);
+  return out;
+}
+
+bool all_finite(const Array& a) {
+  return std::all_of(a.data.begin(), a.data.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Key of the IEEE 754 total order: negative NaN < -inf < ... < -0 < +0 < ... < +inf < NaN.
+std::int64_t total_key(double v) {
+  auto b = std::bit_cast<std::int64_t>(v);
+  b ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(b >> 63) >> 1);
+  return b;
+}
+
+// The thin decomposition: U is m x k, V is n x k (columns are singular vectors),
+// s non-increasing and non-negative.
+struct ThinSvd {
+  Matrix u;
+  std::vector<double> s;
+  Matrix v;
+};
+
+Result<ThinSvd> thin_svd(const Array& a, bool vectors) {
+  const std::size_t m = a.shape[0];
+  const std::size_t n = a.shape[1];
+  if (m == 0 || n == 0) throw std::runtime_error("Cannot compute the SVD of an empty matrix.");
+  const std::size_t k = std::min(m, n);
+  ThinSvd out;
+  if (!all_finite(a)) {
+    // Non-finite input: the singular values are NaN. With two or more of them
+    // the ordering refuses them; a single one is returned with NaN vectors.
+    if (k >= 2) throw std::runtime_error("Singular value was NaN");
+    out.s = {kNaN};
+    if (vectors) {
+      out.u = Matrix::Constant(static_cast<Eigen::Index>(m), 1, kNaN);
+      out.v = Matrix::Constant(static_cast<Eigen::Index>(n), 1, kNaN);
+    }
+    return out;
+  }
+  const Matrix A = to_eigen(a);
+  const unsigned options = vectors ? (Eigen::ComputeThinU | Eigen::ComputeThinV) : 0u;
+  Eigen::BDCSVD<Matrix> dec(A, options);
+  if (dec.info() != Eigen::Success) return linalg_error("SVD did not converge");
+  const Eigen::VectorXd& sv = dec.singularValues();
+  out.s.assign(sv.data(), sv.data() + sv.size());
+  if (k >= 2 && std::any_of(out.s.begin(), out.s.end(), [](double v) { return std::isnan(v); }))
+    throw std::runtime_error("Singular value was NaN");
+  // Non-negative values (with the matching left vector negated), non-increasing order.
+  Matrix u, v;
+  if (vectors) {
+    u = dec.matrixU();
+    v = dec.matrixV();
+  }
+  for (std::size_t j = 0; j < k; ++j) {
+    if (out.s[j] < 0.0) {
+      out.s[j] = -out.s[j];
+      if (vectors) u.col(static_cast<Eigen::Index>(j)) *= -1.0;
+    }
+  }
+  std::vector<std::size_t> order(k);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return out.s[x] > out.s[y]; });
+  std::vector<double> sorted(k);
+  for (std::size_t j = 0; j < k; ++j) sorted[j] = out.s[order[j]];
+  out.s = std::move(sorted);
+  if (vectors) {
+    out.u.resize(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(k));
+    out.v.resize(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(k));
+    for (std::size_t j = 0; j < k; ++j) {
+      out.u.col(static_cast<Eigen::Index>(j)) = u.col(static_cast<Eigen::Index>(order[j]));
+      out.v.col(static_cast<Eigen::Index>(j)) = v.col(static_cast<Eigen::Index>(order[j]));
+    }
+  }
+  return out;
+}
+
+std::vector<std::vector<double>> columns_of(const Matrix& m) {
+  std::vector<std::vector<double>> cols(static_cast<std::size_t>(m.cols()));
+  for (Eigen::Index j = 0; j < m.cols(); ++j)
+    cols[static_cast<std::size_t>(j)].assign(m.col(j).data(), m.col(j).data() + m.rows());
+  return cols;
+}
+
+// The square matrix whose columns (or rows, with `transpose`) are `cols`, each
+// of length `r`. Columns holding NaN cannot be completed: the result is NaN.
+Array square_from_columns(const std::vector<std::vector<double>>& cols, std::size_t r, bool transpose, bool nan) {
+  Array out;
+  out.shape = {r, r};
+  out.data.assign(r * r, kNaN);
+  if (nan) return out;
+  if (cols.size() != r) throw std::runtime_error("singular-vector basis completion fell short");
+  for (std::size_t j = 0; j < r; ++j)
+    for (std::size_t i = 0; i < r; ++i) (transpose ? out.data[j * r + i] : out.data[i * r + j]) = cols[j][i];
+  return out;
+}
+
+// The symmetric eigen-decomposition of a square matrix, ordered ascending under
+// the total order.
+Result<EigenPairs> symmetric_eigen(const Array& a) {
+  const std::size_t n = a.shape[0];
+  double t = 0.0;
+  for (const double x : a.data) {
+    const double ax = std::fabs(x);
+    if (ax > t) t = ax;
+  }
+  std::vector<double> scaled = a.data;
+  if (t != 0.0)
+    for (auto& x : scaled) x = x / t;
+  EigenPairs out;
+  out.v.shape = {n, n};
+  if (n == 1) {
+    out.w = {t * scaled[0]};
+    out.v.data = {1.0};
+    return out;
+  }
+  bool finite = true;
+  for (std::size_t i = 0; i < n && finite; ++i)
+    for (std::size_t j = 0; j <= i; ++j)
+      if (!std::isfinite(scaled[i * n + j])) {
+        finite = false;
+        break;
+      }
+  if (!finite) {
+    // Non-finite entries in the triangle that is read: no pair can be computed.
+    out.w.assign(n, kNaN);
+    out.v.data.assign(n * n, kNaN);
+    return out;
+  }
+  const Matrix S = RowMajorMap(scaled.data(), static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
+  Eigen::SelfAdjointEigenSolver<Matrix> es(S, Eigen::ComputeEigenvectors);  // reads the lower triangle
+  if (es.info() != Eigen::Success) return linalg_error("Eigenvalues did not converge");
+  const Eigen::VectorXd& ev = es.eigenvalues();
+  const Matrix& vec = es.eigenvectors();
+  std::vector<double> w(n);
+  for (std::size_t j = 0; j < n; ++j) w[j] = ev(static_cast<Eigen::Index>(j)) * t;
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return total_key(w[x]) < total_key(w[y]); });
+  out.w.resize(n);
+  out.v.data.resize(n * n);
+  for (std::size_t j = 0; j < n; ++j) {
+    out.w[j] = w[order[j]];
+    for (std::size_t i = 0; i < n; ++i)
+      out.v.data[i * n + j] = vec(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(order[j]));
+  }
+  return out;
+}
+
+}  // namespace
+
+double blocked_dot(const double* x, const double* y, std::size_t n) {
+  double s[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const std::size_t blocks = n / 8;
+  for (std::size_t b = 0; b < blocks; ++b)
+    for (std::size_t r = 0; r < 8; ++r) {
+      const double p = x[8 * b + r] * y[8 * b + r];
+      s[r] = s[r] + p;
+    }
+  double total = 0.0;
+  total = total + (s[0] + s[4]);
+  total = total + (s[1] + s[5]);
+  total = total + (s[2] + s[6]);
+  total = total + (s[3] + s[7]);
+  for (std::size_t i = blocks * 8; i < n; ++i) {
+    const double p = x[i] * y[i];
+    total = total + p;
+  }
+  return total;
+}
+
+Result<QrFactors> qr(const Array& a) {
+  const std::size_t m = a.shape[0];
+  const std::size_t n = a.shape[1];
+  const std::size_t k = std::min(m, n);
+  QrFactors out;
+  if (k == 0) {
+    out.q.shape = {m, 0};
+    out.r.shape = {0, n};
+    return out;
+  }
+  // The reflections square column norms: bring the largest entry near 1 by a
+  // power of two (exact, and every step of the factorisation commutes with it)
+  // so that tiny columns do not vanish and large ones do not overflow.
+  int exponent = 0;
+  double largest = 0.0;
+  for (const double x : a.data)
+    if (std::fabs(x) > largest) largest = std::fabs(x);
+  if (largest > 0.0 && std::isfinite(largest)) exponent = std::ilogb(largest);
+  Matrix A = to_eigen(a);
+  if (exponent != 0) A = A.unaryExpr([exponent](double x) { return std::ldexp(x, -exponent); });
+  Eigen::HouseholderQR<Matrix> dec(A);
+  const auto mi = static_cast<Eigen::Index>(m);
+  const auto ki = static_cast<Eigen::Index>(k);
+  Matrix r = dec.matrixQR().topRows(ki).triangularView<Eigen::Upper>();
+  if (exponent != 0) r = r.unaryExpr([exponent](double x) { return std::ldexp(x, exponent); });
+  Matrix q = dec.householderQ() * Matrix::Identity(mi, ki);
+  // A non-negative diagonal: negate row i of r together with column i of q.
+  for (Eigen::Index i = 0; i < ki; ++i) {
+    if (std::signbit(r(i, i))) {
+      r.row(i) *= -1.0;
+      q.col(i) *= -1.0;
+    }
+  }
+  out.q = from_eigen(q);
+  out.r = from_eigen(r);
+  return out;
+}
+
+namespace {
+
+// One completion: unit vectors e_0, e_1, ... while fewer than r columns, each
+// orthogonalised against every column so far `passes` times (modified
+// Gram-Schmidt) and kept when its remaining length exceeds 2^-46.
+std::vector<std::vector<double>> gram_schmidt_completion(std::vector<std::vector<double>> cols, std::size_t r,
+                                                         int passes) {
+  constexpr double kKeep = 0x1.0p-46;
+  std::vector<double> v(r);
+  for (std::size_t i = 0; i < r && cols.size() < r; ++i) {
+    std::fill(v.begin(), v.end(), 0.0);
+    v[i] = 1.0;
+    for (int pass = 0; pass < passes; ++pass) {
+      for (const auto& q : cols) {
+        const double d = blocked_dot(q.data(), v.data(), r);
+        for (std::size_t t = 0; t < r; ++t) {
+          const double p = q[t] * d;
+          v[t] = v[t] - p;
+        }
+      }
+    }
+    const double len = std::sqrt(blocked_dot(v.data(), v.data(), r));
+    if (len > kKeep) {
+      for (auto& x : v) x = x / len;
+      cols.push_back(v);
+    }
+  }
+  return cols;
+}
+
+// Whether the columns from `first` on are unit vectors orthogonal to every
+// column, within a few rounding errors per row (at least 2^-44).
+bool completion_is_orthonormal(const std::vector<std::vector<double>>& cols, std::size_t first, std::size_t r) {
+  const double kTolerance = std::max(4.0 * static_cast<double>(r) * 0x1.0p-52, 0x1.0p-44);
+  if (cols.size() != r) return false;
+  for (std::size_t i = first; i < cols.size(); ++i)
+    for (std::size_t j = 0; j <= i; ++j) {
+      const double d = blocked_dot(cols[i].data(), cols[j].data(), r);
+      if (std::fabs(d - (i == j ? 1.0 : 0.0)) > kTolerance) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> complete_basis(std::vector<std::vector<double>> cols, std::size_t r) {
+  if (cols.size() >= r) return cols;
+  const std::size_t given = cols.size();
+  auto once = gram_schmidt_completion(cols, r, 1);
+  if (completion_is_orthonormal(once, given, r)) return once;
+  // One pass loses orthogonality when a unit vector is nearly inside the span
+  // so far (its small remainder amplifies rounding errors, and a later vector
+  // that lies in the span then keeps a remainder of pure rounding noise above
+  // the cut-off). Orthogonalising twice restores it.
+  return gram_schmidt_completion(std::move(cols), r, 2);
+}
+
+Result<SvdFactors> svd(const Array& a) {
+  const std::size_t m = a.shape[0];
+  const std::size_t n = a.shape[1];
+  if (m == 0 || n == 0) throw std::runtime_error("Cannot compute the SVD of an empty matrix.");
+  if (m > kSvdFactorLimit / m || n > kSvdFactorLimit / n)
+    return value_error("svd exceeds the " + std::to_string(kSvdFactorLimit) + "-element limit");
+  auto thin = thin_svd(a, true);
+  if (auto* err = std::get_if<NumericError>(&thin)) return *err;
+  ThinSvd& t = std::get<ThinSvd>(thin);
+  if (t.u.cols() == 0 || t.u.rows() == 0) return linalg_error("SVD did not produce U");
+  if (t.v.cols() == 0 || t.v.rows() == 0) return linalg_error("SVD did not produce Vt");
+  SvdFactors out;
+  const bool nan = std::isnan(t.s[0]);
+  out.u = square_from_columns(nan ? std::vector<std::vector<double>>{} : complete_basis(columns_of(t.u), m), m, false, nan);
+  out.vt = square_from_columns(nan ? std::vector<std::vector<double>>{} : complete_basis(columns_of(t.v), n), n, true, nan);
+  out.s = std::move(t.s);
+  return out;
+}
+
+Result<std::vector<double>> svdvals(const Array& a) {
+  auto thin = thin_svd(a, false);
+  if (auto* err = std::get_if<NumericError>(&thin)) return *err;
+  return std::move(std::get<ThinSvd>(thin).s);
+}
+
+Result<Array> pinv(const Array& a) {
+  const std::size_t m = a.shape[0];
+  const std::size_t n = a.shape[1];
+  auto thin = thin_svd(a, true);
+  if (auto* err = std::get_if<NumericError>(&thin)) return *err;
+  ThinSvd& t = std::get<ThinSvd>(thin);
+  double smax = 0.0;
+  for (const double s : t.s)
+    if (s > smax) smax = s;
+  const double cutoff = (static_cast<double>(std::max(m, n)) * 0x1.0p-52) * smax;
+  Eigen::VectorXd inv(static_cast<Eigen::Index>(t.s.size()));
+  for (std::size_t j = 0; j < t.s.size(); ++j) inv(static_cast<Eigen::Index>(j)) = t.s[j] > cutoff ? 1.0 / t.s[j] : 0.0;
+  const Matrix scaled_u = t.u * inv.asDiagonal();
+  const Matrix product = scaled_u * t.v.transpose();  // m x n
+  return from_eigen(product.transpose());
+}
+
+Result<EigenPairs> eigh(const Array& a) {
+  if (a.shape[0] != a.shape[1]) return linalg_error("eigh: matrix must be square");
+  return symmetric_eigen(a);
+}
+
+Result<EigenPairs> eigsh(const Array& a, std::uint64_t k) {
+  if (a.shape[0] != a.shape[1]) return linalg_error("eigsh: matrix must be square");
+  const std::size_t n = a.shape[0];
+  if (k < 1) return value_error("eigsh: k must be >= 1");
+  if (k > n) return value_error("eigsh: k must be <= n (the matrix order)");
+  auto full = symmetric_eigen(a);
+  if (auto* err = std::get_if<NumericError>(&full)) return *err;
+  const EigenPairs& all = std::get<EigenPairs>(full);
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return total_key(std::fabs(all.w[x])) < total_key(std::fabs(all.w[y]));
+  });
+  const auto kk = static_cast<std::size_t>(k);
+  order.resize(kk);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return total_key(all.w[x]) < total_key(all.w[y]); });
+  EigenPairs out;
+  out.w.resize(kk);
+  out.v.shape = {n, kk};
+  out.v.data.resize(n * kk);
+  for (std::size_t j = 0; j < kk; ++j) {
+    out.w[j] = all.w[order[j]];
+    for (std::size_t i = 0; i < n; ++i) out.v.data[i * kk + j] = all.v.data[i * n + order[j]];
+  }
+  return out;
+}
+
+double norm(const std::vector<double>& a) { return std::sqrt(blocked_dot(a.data(), a.data(), a.size())); }
+
+double norm_ord(const std::vector<double>& a, double ord) {
+  if (ord == std::numeric_limits<double>::infinity()) {
+    double m = 0.0;
+    for (const double x : a)
+      if (std::fabs(x) > m) m = std::fabs(x);
+    return m;
+  }
+  if (ord == -std::numeric_limits<double>::infinity()) {
+    double m = std::numeric_limits<double>::infinity();
+    for (const double x : a)
+      if (std::fabs(x) < m) m = std::fabs(x);
+    return m;
+  }
+  if (ord == 1.0) {
+    double s = -0.0;
+    for (const double x : a) s = s + std::fabs(x);
+    return s;
+  }
+  if (ord == 2.0) return norm(a);
+  double s = -0.0;
+  for (const double x : a) s = s + std::pow(std::fabs(x), ord);
+  return std::pow(s, 1.0 / ord);
+}
+
+}  // namespace ov::num
