@@ -742,17 +742,7 @@ void append_float(std::string& out, double v) {
     out += "0.0";
     return;
   }
-  // Shortest round-trip digits as d[.ddd]e±XX.
-  char sci[40];
-  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
-  const std::string_view s(sci, static_cast<std::size_t>(r.ptr - sci));
-  const std::size_t e = s.find('e');
-  std::string digits(1, s[0]);
-  if (e > 1) digits.append(s.substr(2, e - 2));
-  int exp10 = 0;
-  const char* exp_begin = sci + e + 1 + (s[e + 1] == '+');
-  std::from_chars(exp_begin, r.ptr, exp10);
-  const long p = exp10 + 1L;  // digits before the decimal point
+  const auto [digits, p] = ov::mp::shortest_digits(v);
   const long k = static_cast<long>(digits.size());
   if (k <= p && p <= 16) {
     out += digits;

@@ -171,6 +171,21 @@ void append_debug_quoted(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
+ShortestDigits shortest_digits(double v) {
+  // std::to_chars gives the shortest round-trip digits as d[.ddd]e±XX.
+  char sci[40];
+  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  const std::string_view s(sci, static_cast<std::size_t>(r.ptr - sci));
+  const std::size_t e = s.find('e');
+  ShortestDigits out{std::string(1, s[0]), 0};
+  if (e > 1) out.digits.append(s.substr(2, e - 2));
+  int exp = 0;
+  const char* exp_begin = sci + e + 1 + (s[e + 1] == '+');
+  std::from_chars(exp_begin, r.ptr, exp);
+  out.point = exp + 1L;
+  return out;
+}
+
 void append_float(std::string& out, double v) {
   if (std::isnan(v)) {
     out += "NaN";
@@ -186,17 +201,7 @@ void append_float(std::string& out, double v) {
     out += "0.0";
     return;
   }
-  // Shortest round-trip digits as d[.ddd]e±XX, then laid out positionally.
-  char sci[32];
-  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
-  const std::string_view s(sci, static_cast<std::size_t>(r.ptr - sci));
-  const std::size_t e = s.find('e');
-  std::string digits(1, s[0]);
-  if (e > 1) digits.append(s.substr(2, e - 2));
-  int exp = 0;
-  const char* exp_begin = sci + e + 1 + (s[e + 1] == '+');
-  std::from_chars(exp_begin, r.ptr, exp);
-  const long point = exp + 1L;  // digits before the decimal point
+  const auto [digits, point] = shortest_digits(v);
   const long count = static_cast<long>(digits.size());
   if (point <= 0) {
     out += "0.";

@@ -40,6 +40,14 @@ void append_debug_quoted(std::string& out, std::string_view utf8);
 // written as "NaN", "inf" and "-inf".
 void append_float(std::string& out, double v);
 
+// The shortest round-trip decimal digits of a positive finite double, and the
+// position of the decimal point: value = 0.d1d2..dk x 10^point.
+struct ShortestDigits {
+  std::string digits;
+  long point;
+};
+ShortestDigits shortest_digits(double positive_finite);
+
 // The character classes behind append_debug_quoted, per the build's Unicode data.
 bool is_printable(char32_t c) noexcept;
 bool is_grapheme_extend(char32_t c) noexcept;

@@ -16,29 +16,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "numeric/kernels/eigen_bridge.hpp"
+
 namespace ov::num {
 
 namespace {
 
-using Matrix = Eigen::MatrixXd;
-using RowMajorMap = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>;
-
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-Matrix to_eigen(const Array& a) {
-  return RowMajorMap(a.data.data(), static_cast<Eigen::Index>(a.shape[0]), static_cast<Eigen::Index>(a.shape[1]));
-}
-
-// A row-major Array from a matrix.
-Array from_eigen(const Matrix& m) {
-  Array out;
-  out.shape = {static_cast<std::size_t>(m.rows()), static_cast<std::size_t>(m.cols())};
-  out.data.resize(static_cast<std::size_t>(m.size()));
-  for (Eigen::Index i = 0; i < m.rows(); ++i)
-    for (Eigen::Index j = 0; j < m.cols(); ++j)
-      out.data[static_cast<std::size_t>(i * m.cols() + j)] = m(i, j);
-  return out;
-}
 
 bool all_finite(const Array& a) {
   return std::all_of(a.data.begin(), a.data.end(), [](double v) { return std::isfinite(v); });

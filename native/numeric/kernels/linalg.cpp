@@ -8,25 +8,11 @@
 
 #include "numeric/kernels/decompositions.hpp"
 
+#include "numeric/kernels/eigen_bridge.hpp"
+
 namespace ov::num {
 
 namespace {
-
-using Matrix = Eigen::MatrixXd;
-using RowMajorMap = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>;
-
-Matrix to_eigen(const Array& a) {
-  return RowMajorMap(a.data.data(), static_cast<Eigen::Index>(a.shape[0]), static_cast<Eigen::Index>(a.shape[1]));
-}
-
-Array from_eigen(const Matrix& m) {
-  Array out;
-  out.shape = {static_cast<std::size_t>(m.rows()), static_cast<std::size_t>(m.cols())};
-  out.data.resize(static_cast<std::size_t>(m.size()));
-  for (Eigen::Index i = 0; i < m.rows(); ++i)
-    for (Eigen::Index j = 0; j < m.cols(); ++j) out.data[static_cast<std::size_t>(i * m.cols() + j)] = m(i, j);
-  return out;
-}
 
 Array identity(std::size_t n) {
   Array out;
