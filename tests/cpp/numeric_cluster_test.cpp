@@ -123,7 +123,12 @@ TEST(NumericClusterKmeans, MoreClustersThanRowsAndDeterminism) {
 }
 
 TEST(NumericClusterKmeans, NonFiniteData) {
-  EXPECT_THROW(kmeans(mat(2, 1, {kNaN, 1.0}), 2, 100, 42), std::runtime_error);
+  for (const double bad : {kNaN, std::numeric_limits<double>::infinity(), 1e200}) {
+    const auto r = kmeans(mat(2, 1, {bad, 1.0}), 2, 100, 42);
+    ASSERT_TRUE(std::holds_alternative<NumericError>(r)) << bad;
+    EXPECT_EQ(std::get<NumericError>(r).kind, ErrKind::Value);
+    EXPECT_EQ(std::get<NumericError>(r).message, "kmeans: squared distances are not finite");
+  }
   const KmeansResult one = ok(kmeans(mat(2, 2, {kNaN, 1.0, 2.0, 3.0}), 1, 100, 42));
   EXPECT_EQ(one.labels, (std::vector<std::int64_t>{0, 0}));
   EXPECT_TRUE(std::isnan(one.centres.data[0]));

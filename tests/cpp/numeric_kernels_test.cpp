@@ -183,6 +183,10 @@ TEST(NumericConstructors, Values) {
   EXPECT_EQ(value(arange(1, 1.3, 0.1)).size(), 4u);
   EXPECT_EQ(value(linspace(0.1, 0.001, 2, true)), (std::vector<double>{0.1, 0.0010000000000000009}));
   EXPECT_EQ(value(linspace(2, 3, 1, true)), std::vector<double>{2});
+  // A difference that overflows still gives finite points between the bounds.
+  const double big = std::numeric_limits<double>::max();
+  EXPECT_EQ(value(linspace(-big, big, 3, true)), (std::vector<double>{-big, 0.0, big}));
+  EXPECT_EQ(value(linspace(big, -big, 2, false)), (std::vector<double>{big, 0.0}));
   EXPECT_EQ(filled({2, 0}, 1.0).data.size(), 0u);
 }
 
@@ -204,6 +208,15 @@ TEST(NumericShape, Joining) {
   EXPECT_EQ(failure(concatenate({a, Array{{}, {3}}}, 0)), "concatenate: ShapeError/IncompatibleShape: incompatible shapes");
   EXPECT_EQ(failure(vstack({Array{{}, {1}}, Array{{}, {2}}})), "vstack: ShapeError/OutOfBounds: out of bounds indexing");
   EXPECT_EQ(value(vstack({a, b})).shape, (std::vector<std::size_t>{2, 2}));
+  // Joined results are held to the element limit before anything is allocated.
+  const Array half{{500'000}, std::vector<double>(500'000, 1.0)};
+  const Array one{{1}, {1}};
+  EXPECT_EQ(value(concatenate({half, half}, 0)).data.size(), 1'000'000u);
+  EXPECT_EQ(failure(concatenate({half, half, one}, 0)), "concatenate exceeds the 1000000-element limit");
+  EXPECT_EQ(failure(vstack({half, half, half})), "vstack exceeds the 1000000-element limit");
+  EXPECT_EQ(failure(stack({half, half, half}, -1)), "stack exceeds the 1000000-element limit");
+  const Array empty{{0}, {}};
+  EXPECT_EQ(value(stack(std::vector<Array>(3, empty), 0)).shape, (std::vector<std::size_t>{3, 0}));
   EXPECT_EQ(failure(reshape(Array{{3}, {1, 2, 3}}, {2, 2})), "cannot reshape array of size 3 into shape with 4 elements");
 }
 
@@ -236,7 +249,10 @@ TEST(NumericSorting, LinearPercentile) {
   EXPECT_EQ(failure(linear_percentile({}, 2.0)), "percentile of empty array");
   EXPECT_EQ(failure(linear_percentile(four, kNaN)), "q must be in [0, 1] (or [0, 100] for percentile)");
   const std::vector<double> with_inf = {1, kInf};
-  EXPECT_TRUE(std::isnan(value(linear_percentile(with_inf, 1.0))));
+  // At an exact position an infinite element is the value, not NaN.
+  EXPECT_EQ(value(linear_percentile(with_inf, 1.0)), kInf);
+  EXPECT_EQ(value(linear_percentile(with_inf, 0.5)), kInf);
+  EXPECT_EQ(value(linear_percentile(std::vector<double>{-kInf, 1}, 0.0)), -kInf);
   const std::vector<double> nans = {kNaN, 1, kNaN, 0};
   // Where NaNs land is open; the call must still give a value, not fail or crash.
   EXPECT_TRUE(std::holds_alternative<double>(linear_percentile(nans, 0.5)));

@@ -182,7 +182,7 @@ TEST(NumericLinalgLeastSquares, Examples) {
   EXPECT_NEAR(x[0], 1.0, 1e-15);
   EXPECT_NEAR(x[1], 2.0, 1e-15);
   expect_error(fail(lstsq(mat(1, 2, {1, 2}), {1, 2})), ErrKind::Value, "lstsq: b length mismatch");
-  EXPECT_THROW(lstsq(mat(1, 0, {}), {1}), std::runtime_error);
+  expect_error(fail(lstsq(mat(1, 0, {}), {1})), ErrKind::LinAlg, "Cannot compute the SVD of an empty matrix.");
   // Rank deficient: the minimum-norm solution.
   const auto mn = ok(lstsq(mat(2, 2, {1, 1, 1, 1}), {2, 2}));
   EXPECT_NEAR(mn[0], 1.0, 1e-14);
@@ -197,12 +197,7 @@ TEST(NumericLinalgPinv, Examples) {
   EXPECT_EQ(p.data[2], 0.0);
   EXPECT_EQ(p.data[3], 0.0);
   EXPECT_EQ(ok(pinv(mat(2, 3, {1, 2, 3, 4, 5, 6}))).shape, (std::vector<std::size_t>{3, 2}));
-  try {
-    pinv(mat(1, 0, {}));
-    ADD_FAILURE() << "no abort";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Cannot compute the SVD of an empty matrix.");
-  }
+  expect_error(fail(pinv(mat(1, 0, {}))), ErrKind::LinAlg, "Cannot compute the SVD of an empty matrix.");
 }
 
 // ---- QR --------------------------------------------------------------------------------
@@ -303,21 +298,13 @@ TEST(NumericLinalgSvd, BasisCompletionStaysOrthonormalWhereOnePassFails) {
   EXPECT_EQ(cols[0], q);
 }
 
-TEST(NumericLinalgSvd, AbortsAndLimits) {
-  auto abort_text = [](auto&& call) -> std::string {
-    try {
-      call();
-    } catch (const std::runtime_error& e) {
-      return e.what();
-    }
-    return "<no abort>";
-  };
+TEST(NumericLinalgSvd, RefusalsAndLimits) {
   const std::string empty = "Cannot compute the SVD of an empty matrix.";
-  EXPECT_EQ(abort_text([] { svd(mat(1, 0, {})); }), empty);
-  EXPECT_EQ(abort_text([] { svdvals(mat(3, 0, {})); }), empty);
-  EXPECT_EQ(abort_text([] { pinv(mat(1, 0, {})); }), empty);
-  EXPECT_EQ(abort_text([] { svdvals(mat(2, 2, {kNaN, 0, 0, 1})); }), "Singular value was NaN");
-  EXPECT_EQ(abort_text([] { svd(mat(2, 2, {kInf, 0, 0, 1})); }), "Singular value was NaN");
+  expect_error(fail(svd(mat(1, 0, {}))), ErrKind::LinAlg, empty);
+  expect_error(fail(svdvals(mat(3, 0, {}))), ErrKind::LinAlg, empty);
+  expect_error(fail(pinv(mat(1, 0, {}))), ErrKind::LinAlg, empty);
+  expect_error(fail(svdvals(mat(2, 2, {kNaN, 0, 0, 1}))), ErrKind::LinAlg, "Singular value was NaN");
+  expect_error(fail(svd(mat(2, 2, {kInf, 0, 0, 1}))), ErrKind::LinAlg, "Singular value was NaN");
   // One singular value only: NaN comes back as a value.
   EXPECT_TRUE(std::isnan(ok(svdvals(mat(2, 1, {kNaN, 1})))[0]));
   EXPECT_TRUE(std::isnan(ok(pinv(mat(1, 2, {1, kInf}))).data[0]));

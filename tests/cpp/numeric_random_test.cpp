@@ -354,7 +354,8 @@ TEST(NumericRandomKernels, UniformAndIntegers) {
   EXPECT_EQ(err(sample_uniform(1.0, 1.0, 1, 0)), "uniform requires finite low < high");
   EXPECT_EQ(err(sample_uniform(0.0, NAN, 1, 0)), "uniform requires finite low < high");
   EXPECT_EQ(err(sample_uniform(2.0, 1.0, 1, 0)), "uniform requires finite low < high");
-  EXPECT_THROW(sample_uniform(-1e308, 1e308, 1, 0), std::runtime_error);
+  EXPECT_EQ(err(sample_uniform(-1e308, 1e308, 1, 0)), "uniform requires a finite range high - low");
+  EXPECT_EQ(std::get<NumericError>(sample_uniform(-1e308, 1e308, 1, 0)).kind, ErrKind::Sampling);
   EXPECT_EQ(std::get<std::vector<double>>(sample_uniform(0.0, 1.0, 3, 0)),
             (std::vector<double>{0.02436630951884644, 0.9820176657367381, 0.8607698923456297}));
   EXPECT_EQ(err(sample_integers(5, 5, 1, 0)), "integers requires low < high");

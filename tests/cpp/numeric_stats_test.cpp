@@ -99,14 +99,13 @@ TEST(NumericStatsKs, Examples) {
 
 TEST(NumericStatsKs, KolmogorovSeries) {
   EXPECT_NEAR(kolmogorov_pvalue(0.5), 0.9639452436648751, 1e-15);
-  // The series stops after 100 terms even when it has not converged.
-  double sum = 0.0, sign = 1.0;
-  for (int k = 1; k <= 100; ++k) {
-    sum = sum + sign * std::exp(1e-3 * (1e-3 * ((k * -2.0) * k)));
-    sign = -sign;
-  }
-  EXPECT_EQ(kolmogorov_pvalue(1e-3), sum + sum);
-  EXPECT_LT(kolmogorov_pvalue(1e-3), 0.1);
+  // Below lambda ~ 0.0415 the series has not converged after 100 terms; the
+  // p-value is then 1 (the alternating partial sum would be near 0).
+  for (const double lambda : {1e-3, 0.005, 0.01, 0.04})
+    EXPECT_EQ(kolmogorov_pvalue(lambda), 1.0) << lambda;
+  // Just above that bound the series converges and its value is kept.
+  EXPECT_NEAR(kolmogorov_pvalue(0.2), 1.0, 1e-12);
+  EXPECT_LE(kolmogorov_pvalue(0.2), 1.0);
   EXPECT_NEAR(kolmogorov_pvalue(1.0), 0.26999967167735456, 1e-15);
   EXPECT_NEAR(kolmogorov_pvalue(1.3580986393225507), 0.05, 1e-9);
   EXPECT_EQ(kolmogorov_pvalue(40.0), 0.0);

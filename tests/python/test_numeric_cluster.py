@@ -164,9 +164,9 @@ def test_kmeans_argument_errors(call, exc, param):
 
 
 def test_kmeans_with_non_finite_data():
-    with pytest.raises(BaseException) as info:
+    with pytest.raises(ValueError) as info:
         numeric.kmeans([[NAN], [1.0]], 2)
-    assert type(info.value).__name__ == "PanicException"
+    assert info.value.args == ("kmeans: squared distances are not finite",)
     labels, centres = numeric.kmeans([[NAN, 1.0], [2.0, 3.0]], 1)
     assert labels == [0, 0] and math.isnan(centres[0][0]) and centres[0][1] == 2.0
 

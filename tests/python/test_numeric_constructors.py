@@ -302,9 +302,16 @@ class TestLinspace:
         out = numeric.linspace(0, 49)
         assert out == [float(i) for i in range(50)]
 
-    def test_overflowing_difference(self):
-        out = numeric.linspace(-1e308, 1e308, 3)
-        assert math.isnan(out[0]) and out[1:] == [INF, INF]
+    @pytest.mark.parametrize(
+        "start, stop, num, expected",
+        [
+            (-1e308, 1e308, 3, [-1e308, 0.0, 1e308]),
+            (1e308, -1e308, 3, [1e308, 0.0, -1e308]),
+            (-1e308, 1e308, 2, [-1e308, 1e308]),
+        ],
+    )
+    def test_overflowing_difference_gives_finite_points(self, start, stop, num, expected):
+        assert numeric.linspace(start, stop, num) == expected
 
     @pytest.mark.parametrize(
         "args, text",

@@ -49,12 +49,12 @@ def symmetric_matrices(max_n=6):
         lambda n: hnp.arrays(np.float64, (n, n), elements=elements())).map(lambda a: np.tril(a) + np.tril(a, -1).T)
 
 
-def abort_message(call) -> str:
-    with pytest.raises(BaseException) as info:
+def linalg_message(call) -> str:
+    with pytest.raises(LinAlgError) as info:
         call()
-    assert type(info.value).__name__ == "PanicException"
-    assert not isinstance(info.value, Exception)
-    return str(info.value)
+    assert isinstance(info.value, Exception)
+    assert len(info.value.args) == 1
+    return info.value.args[0]
 
 
 # ---- QR -----------------------------------------------------------------------------------
@@ -70,9 +70,16 @@ def test_qr_of_tiny_and_huge_matrices(magnitude):
     np.testing.assert_allclose(q, unit_q, rtol=0, atol=1e-15)
 
 
+def within_two_ulps(got: float, expected: float) -> bool:
+    return abs(got - expected) <= 2 * math.ulp(expected)
+
+
 def test_qr_documented_examples():
+    # Householder reflections cannot give q = [[0.6], [0.8]] to the last bit
+    # (0.6 and 0.8 are not exact binary fractions): each entry agrees within two
+    # units in the last place, and r = [[5.0]] exactly.
     q, r = numeric.qr([[3], [4]])
-    assert np.allclose(q, [[0.6], [0.8]], rtol=0, atol=2.3e-16)
+    assert within_two_ulps(q[0][0], 0.6) and within_two_ulps(q[1][0], 0.8)
     assert r == [[5.0]]
     q, r = numeric.qr([[-3, 1], [4, 2]])
     assert r[0][0] > 0 and r[1][1] >= 0 and r[1][0] == 0.0
@@ -188,14 +195,14 @@ def test_svd_reconstructs_and_completes_bases(a):
 
 @pytest.mark.parametrize("call", [numeric.svd, numeric.svdvals, numeric.pinv])
 @pytest.mark.parametrize("empty", [[[]], [[], [], []]])
-def test_svd_of_a_matrix_without_columns_aborts(call, empty):
-    assert abort_message(lambda: call(empty)) == "Cannot compute the SVD of an empty matrix."
+def test_svd_of_a_matrix_without_columns_is_refused(call, empty):
+    assert linalg_message(lambda: call(empty)) == "Cannot compute the SVD of an empty matrix."
 
 
 @pytest.mark.parametrize("call", [numeric.svd, numeric.svdvals, numeric.pinv, lambda a: numeric.lstsq(a, [1, 1])])
 @pytest.mark.parametrize("bad", [[[NAN, 0], [0, 1]], [[1, INF], [0, 1]], [[-INF, 1], [2, 3]]])
-def test_svd_of_non_finite_input_with_several_values_aborts(call, bad):
-    assert abort_message(lambda: call(bad)) == "Singular value was NaN"
+def test_svd_of_non_finite_input_with_several_values_is_refused(call, bad):
+    assert linalg_message(lambda: call(bad)) == "Singular value was NaN"
 
 
 def test_svd_of_non_finite_input_with_one_value_is_nan():
@@ -228,11 +235,14 @@ def test_pinv_documented_examples():
 @settings(max_examples=150, deadline=None)
 @given(matrices())
 def test_pinv_agrees_with_numpy(a):
-    assume(np.linalg.cond(a) < 1e8)
+    cond = np.linalg.cond(a)
+    assume(cond < 1e8)
     got = np.array(numeric.pinv(a.tolist()))
     assert got.shape == (a.shape[1], a.shape[0])
     expected = np.linalg.pinv(a)
-    np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-9 * max(1.0, float(np.abs(expected).max())))
+    # Two pseudo-inverses differ by up to about cond * eps times the largest entry.
+    relative = max(1e-9, 16 * cond * np.finfo(float).eps)
+    np.testing.assert_allclose(got, expected, rtol=1e-6, atol=relative * max(1.0, float(np.abs(expected).max())))
 
 
 # ---- symmetric eigenproblems ------------------------------------------------------------------

@@ -164,12 +164,10 @@ def test_nan_is_a_value_not_a_zero():
     assert numeric.inv([[INF, 0], [0, 1]]) == [[0.0, 0.0], [0.0, 1.0]]
 
 
-def test_lstsq_of_a_matrix_without_columns_aborts():
-    with pytest.raises(BaseException) as info:
+def test_lstsq_of_a_matrix_without_columns_is_refused():
+    with pytest.raises(LinAlgError) as info:
         numeric.lstsq([[]], [1])
-    assert type(info.value).__name__ == "PanicException"
-    assert not isinstance(info.value, Exception)
-    assert str(info.value) == "Cannot compute the SVD of an empty matrix."
+    assert info.value.args == ("Cannot compute the SVD of an empty matrix.",)
 
 
 def test_matmul_product_beyond_the_element_limit_is_refused():
@@ -318,7 +316,9 @@ def test_lstsq_is_the_pseudo_inverse_solution(m, n, data):
     assert np.array_equal(got, np.array([blocked_dot(row, b.tolist()) for row in p]), equal_nan=True)
     assume(np.all((a == 0) | (np.abs(a) > 1e-100)) and np.linalg.cond(a) < 1e6)
     expected = np.linalg.lstsq(a, b, rcond=None)[0]
-    np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-6)
+    # Entries that cancel carry rounding noise relative to the largest entry.
+    scale = max(1.0, float(np.max(np.abs(expected))))
+    np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-6 * scale)
 
 
 def test_heavy_kernels_run_in_parallel_threads_with_the_same_results():

@@ -216,11 +216,11 @@ def test_value_errors(call, message):
     assert info.value.args == (message,)
 
 
-def test_uniform_range_overflow_aborts():
-    with pytest.raises(BaseException) as info:
-        numeric.uniform(-1e308, 1e308, 1, 0)
-    assert type(info.value).__name__ == "PanicException"
-    assert not isinstance(info.value, Exception)
+@pytest.mark.parametrize("low, high", [(-1e308, 1e308), (-1.7976931348623157e308, 1e300), (-1e300, 1.7976931348623157e308)])
+def test_uniform_range_overflow_is_refused(low, high):
+    with pytest.raises(ValueError) as info:
+        numeric.uniform(low, high, 1, 0)
+    assert info.value.args == ("uniform requires a finite range high - low",)
 
 
 @pytest.mark.parametrize(

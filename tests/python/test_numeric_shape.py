@@ -195,9 +195,32 @@ class TestConcatenate:
             numeric.concatenate(arrays, axis)
         assert info.value.args == (text,)
 
-    def test_joined_results_may_exceed_the_element_limit(self):
-        half = [0.0] * 600_000
-        assert len(numeric.concatenate([half, half])) == 1_200_000
+    @pytest.mark.parametrize(
+        "join, arrays, text",
+        [
+            (lambda xs: numeric.concatenate(xs), [[0.0] * 600_000] * 2, "concatenate exceeds the 1000000-element limit"),
+            (lambda xs: numeric.concatenate(xs, 1), [[[0.0] * 500_001]] * 2, "concatenate exceeds the 1000000-element limit"),
+            (numeric.vstack, [[0.0] * 500_000] * 3, "vstack exceeds the 1000000-element limit"),
+            (numeric.stack, [[0.0] * 500_000] * 3, "stack exceeds the 1000000-element limit"),
+            (lambda xs: numeric.stack(xs, 1), [[0.0] * 400_000] * 3, "stack exceeds the 1000000-element limit"),
+        ],
+    )
+    def test_joined_results_beyond_the_element_limit_are_refused(self, join, arrays, text):
+        with pytest.raises(ValueError) as info:
+            join(arrays)
+        assert info.value.args == (text,)
+
+    @pytest.mark.parametrize(
+        "join, arrays, length",
+        [
+            (lambda xs: numeric.concatenate(xs), [[0.0] * 500_000] * 2, 1_000_000),
+            (numeric.vstack, [[0.0] * 500_000] * 2, 2),
+            (numeric.stack, [[0.0] * 250_000] * 4, 4),
+            (lambda xs: numeric.concatenate(xs), [[]] * 3, 0),
+        ],
+    )
+    def test_joined_results_at_the_element_limit_pass(self, join, arrays, length):
+        assert len(join(arrays)) == length
 
     @settings(max_examples=100, deadline=None)
     @given(st.integers(1, 3), st.integers(1, 3), st.lists(st.integers(0, 3), min_size=1, max_size=4), st.booleans())

@@ -152,8 +152,17 @@ class TestOrderStatistics:
         out = getattr(numeric, function)(a, q)
         assert out == expected and type(out) is float
 
-    def test_infinite_value_at_both_ranks_gives_nan(self):
-        assert math.isnan(numeric.quantile([1, INF], 1))
+    @pytest.mark.parametrize(
+        "function, a, q, expected",
+        [
+            ("quantile", [1, INF], 1, INF),
+            ("percentile", [1, INF], 100, INF),
+            ("quantile", [-INF, 1], 0, -INF),
+            ("percentile", [INF, 2, -INF], 50, 2.0),
+        ],
+    )
+    def test_infinite_value_at_an_exact_rank_is_returned(self, function, a, q, expected):
+        assert getattr(numeric, function)(a, q) == expected
 
     def test_single_value_is_returned_unchanged(self):
         assert math.isnan(numeric.quantile([NAN], 0.5))

@@ -24,7 +24,9 @@ void copy_row(const Array& data, std::size_t row, double* dst) {
 
 // k-means++: the first centre uniformly, each further one with probability
 // proportional to the squared distance to the nearest centre chosen so far.
-void seed_centroids(const Array& data, std::size_t clusters, SeededGenerator& g, std::vector<double>& centres) {
+// False when the distances sum to NaN or +infinity (NaN or infinite data, or
+// overflowing squared distances): no sampling range exists.
+bool seed_centroids(const Array& data, std::size_t clusters, SeededGenerator& g, std::vector<double>& centres) {
   const std::size_t n = data.shape[0];
   const std::size_t d = data.shape[1];
   const double* x = data.data.data();
@@ -38,8 +40,7 @@ void seed_centroids(const Array& data, std::size_t clusters, SeededGenerator& g,
     if (total <= 0.0) {
       chosen = static_cast<std::size_t>(g.draw_below(n));
     } else {
-      if (std::isnan(total) || total == kInf)
-        throw std::runtime_error("kmeans: the k-means++ sampling range is not finite");
+      if (std::isnan(total) || total == kInf) return false;
       const FloatRange range(0.0, total);
       const double r = range.draw(g);
       chosen = n - 1;
@@ -59,6 +60,7 @@ void seed_centroids(const Array& data, std::size_t clusters, SeededGenerator& g,
       if (dist < nearest[i]) nearest[i] = dist;
     }
   }
+  return true;
 }
 
 // Lloyd iterations: assign, sum, update (re-seeding empty clusters with the
@@ -156,7 +158,8 @@ Result<KmeansResult> kmeans(const Array& data, std::uint64_t k, std::uint64_t ma
   SeededGenerator g(seed);
   const std::size_t clusters = static_cast<std::size_t>(std::min<std::uint64_t>(k, n));
   std::vector<double> centres(clusters * d);
-  seed_centroids(data, clusters, g, centres);
+  if (!seed_centroids(data, clusters, g, centres))
+    return value_error("kmeans: squared distances are not finite");
   std::vector<std::size_t> labels(n, std::numeric_limits<std::size_t>::max());
   refine_centroids(data, clusters, max_iter, centres, labels);
   KmeansResult out;

@@ -98,6 +98,16 @@ Result<std::vector<double>> linspace(double start, double stop, std::int64_t num
   const double delta = stop - start;
   const double dd = static_cast<double>(d);
   out.resize(static_cast<std::size_t>(num));
+  if (!std::isfinite(delta)) {
+    // Finite bounds of opposite signs whose difference overflows: the weighted
+    // sum (1 - t) * start + t * stop, t = i / d, adds terms of opposite signs
+    // and stays finite.
+    for (std::int64_t i = 0; i < num; ++i) {
+      const double t = static_cast<double>(i) / dd;
+      out[static_cast<std::size_t>(i)] = (1.0 - t) * start + t * stop;
+    }
+    return out;
+  }
   for (std::int64_t i = 0; i < num; ++i) out[static_cast<std::size_t>(i)] = start + ((static_cast<double>(i) * delta) / dd);
   return out;
 }

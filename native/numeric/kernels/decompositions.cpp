@@ -46,13 +46,13 @@ struct ThinSvd {
 Result<ThinSvd> thin_svd(const Array& a, bool vectors) {
   const std::size_t m = a.shape[0];
   const std::size_t n = a.shape[1];
-  if (m == 0 || n == 0) throw std::runtime_error("Cannot compute the SVD of an empty matrix.");
+  if (m == 0 || n == 0) return linalg_error("Cannot compute the SVD of an empty matrix.");
   const std::size_t k = std::min(m, n);
   ThinSvd out;
   if (!all_finite(a)) {
     // Non-finite input: the singular values are NaN. With two or more of them
     // the ordering refuses them; a single one is returned with NaN vectors.
-    if (k >= 2) throw std::runtime_error("Singular value was NaN");
+    if (k >= 2) return linalg_error("Singular value was NaN");
     out.s = {kNaN};
     if (vectors) {
       out.u = Matrix::Constant(static_cast<Eigen::Index>(m), 1, kNaN);
@@ -67,7 +67,7 @@ Result<ThinSvd> thin_svd(const Array& a, bool vectors) {
   const Eigen::VectorXd& sv = dec.singularValues();
   out.s.assign(sv.data(), sv.data() + sv.size());
   if (k >= 2 && std::any_of(out.s.begin(), out.s.end(), [](double v) { return std::isnan(v); }))
-    throw std::runtime_error("Singular value was NaN");
+    return linalg_error("Singular value was NaN");
   // Non-negative values (with the matching left vector negated), non-increasing order.
   Matrix u, v;
   if (vectors) {
@@ -290,7 +290,7 @@ std::vector<std::vector<double>> complete_basis(std::vector<std::vector<double>>
 Result<SvdFactors> svd(const Array& a) {
   const std::size_t m = a.shape[0];
   const std::size_t n = a.shape[1];
-  if (m == 0 || n == 0) throw std::runtime_error("Cannot compute the SVD of an empty matrix.");
+  if (m == 0 || n == 0) return linalg_error("Cannot compute the SVD of an empty matrix.");
   if (m > kSvdFactorLimit / m || n > kSvdFactorLimit / n)
     return value_error("svd exceeds the " + std::to_string(kSvdFactorLimit) + "-element limit");
   auto thin = thin_svd(a, true);

@@ -433,6 +433,7 @@ Result<std::vector<double>> sample_uniform(double low, double high, std::uint64_
   SeededGenerator g(seed);
   if (!std::isfinite(low) || !std::isfinite(high) || !(low < high))
     return sampling_error("uniform requires finite low < high");
+  if (!std::isfinite(high - low)) return sampling_error("uniform requires a finite range high - low");
   const FloatRange range(low, high);
   std::vector<double> out(static_cast<std::size_t>(size));
   for (auto& v : out) v = range.draw(g);

@@ -51,8 +51,9 @@ class SeededGenerator {
   std::size_t index_ = 64;  // next unread word of buffer_
 };
 
-// Uniform floats in [low, high) for finite low < high. The constructor throws
-// std::runtime_error (the abort path) when high - low is not finite.
+// Uniform floats in [low, high) for finite low < high. Callers check that
+// high - low is finite; the constructor throws std::runtime_error (the abort
+// path, an internal fault) when it is not.
 class FloatRange {
  public:
   FloatRange(double low, double high);

@@ -2,6 +2,7 @@
 #include "numeric/kernels/shape.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace ov::num {
@@ -20,6 +21,18 @@ std::size_t product(const std::vector<std::size_t>& shape, std::size_t from, std
   return p;
 }
 
+// The element count of a joined result, refused beyond the element limit
+// before anything is allocated: "{function} exceeds the 1000000-element limit".
+std::optional<NumericError> joined_size_check(const char* function, std::size_t outer, std::size_t along,
+                                              std::size_t inner) {
+  // A zero factor makes the result empty whatever the others are.
+  if (outer == 0 || along == 0 || inner == 0) return std::nullopt;
+  const std::size_t limit = kElementLimit;
+  const bool over = along > limit / outer || inner > limit / (outer * along);
+  if (over) return value_error(std::string(function) + " exceeds the " + std::to_string(limit) + "-element limit");
+  return std::nullopt;
+}
+
 // Joins along an existing axis; every input has the first input's rank, which is > axis.
 Result<Array> join(const char* function, const std::vector<Array>& arrays, std::size_t axis) {
   const std::vector<std::size_t>& first = arrays.front().shape;
@@ -34,6 +47,7 @@ Result<Array> join(const char* function, const std::vector<Array>& arrays, std::
   shape[axis] = joined;
   const std::size_t outer = product(first, 0, axis);
   const std::size_t inner = product(first, axis + 1, first.size());
+  if (auto err = joined_size_check(function, outer, joined, inner)) return *err;
   Array out{shape, {}};
   out.data.reserve(outer * joined * inner);
   for (std::size_t o = 0; o < outer; ++o)
@@ -78,6 +92,7 @@ Result<Array> stack(const std::vector<Array>& arrays, std::int64_t axis_given) {
   shape.insert(shape.begin() + static_cast<std::ptrdiff_t>(axis), arrays.size());
   const std::size_t outer = product(first, 0, axis);
   const std::size_t inner = product(first, axis, first.size());
+  if (auto err = joined_size_check("stack", outer, arrays.size(), inner)) return *err;
   Array out{shape, {}};
   out.data.reserve(outer * arrays.size() * inner);
   for (std::size_t o = 0; o < outer; ++o)

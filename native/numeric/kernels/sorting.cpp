@@ -69,6 +69,9 @@ Result<double> linear_percentile(std::span<const double> values, double fraction
   const double hi = std::ceil(g);
   const double vlo = v[static_cast<std::size_t>(lo)];
   const double vhi = v[static_cast<std::size_t>(hi)];
+  // At an exact position the formula adds 0 * (vhi - vlo) = +0, except that an
+  // infinite value makes that NaN: quantile([1, inf], 1) is inf.
+  if (g == lo) return vlo + 0.0;
   return vlo + (g - lo) * (vhi - vlo);
 }
 

@@ -66,10 +66,12 @@ double kolmogorov_pvalue(double lambda) {
     const double inner = (kf * -2.0) * kf;
     const double term = sign * std::exp(lambda * (lambda * inner));
     sum = sum + term;
-    if (std::fabs(term) < 1e-15) break;
+    if (std::fabs(term) < 1e-15) return clamp_unit(sum + sum);
     sign = -sign;
   }
-  return clamp_unit(sum + sum);
+  // Not converged in 100 terms: only a tiny lambda (terms near 1, whose
+  // alternating partial sums say nothing), where the distribution gives 1.
+  return 1.0;
 }
 
 Result<std::pair<double, double>> ks_2samp(const std::vector<double>& a, const std::vector<double>& b) {
