@@ -181,18 +181,26 @@ PyObject* has_node(PyObject* self, PyObject* args, PyObject* kwargs) {
   return read_node(self, args, kwargs, kHasSig, false);
 }
 
-constexpr const char* kGraphParam[] = {"graph"};
-constexpr Signature kCountSig{"node_count", kGraphParam, 1};
-
-PyObject* node_count(PyObject* self, PyObject* args, PyObject* kwargs) {
+// A shared-use call whose one argument is a text: binds it, then runs `body`
+// with the call's state and the text.
+template <class F>
+PyObject* with_text_argument(PyObject* self, PyObject* args, PyObject* kwargs, const Signature& sig, F&& body) {
   return ov::py::guard([&]() -> PyObject* {
     Instance& inst = instance_of(self);
     Use use(inst, false);
     if (!use) return nullptr;
     PyObject* a[1];
-    std::string_view graph;
-    if (!ov::py::bind(kCountSig, args, kwargs, a) || !ov::py::arg_str(a[0], "graph", graph)) return nullptr;
-    const CallState st = call_state(inst);
+    std::string_view text;
+    if (!ov::py::bind(sig, args, kwargs, a) || !ov::py::arg_str(a[0], sig.positional[0], text)) return nullptr;
+    return body(call_state(inst), text);
+  });
+}
+
+constexpr const char* kGraphParam[] = {"graph"};
+constexpr Signature kCountSig{"node_count", kGraphParam, 1};
+
+PyObject* node_count(PyObject* self, PyObject* args, PyObject* kwargs) {
+  return with_text_argument(self, args, kwargs, kCountSig, [](const CallState& st, std::string_view graph) {
     std::uint64_t count = 0;
     unlocked([&]() -> std::optional<std::string> {
       std::shared_lock lock(st.registry->lock);
@@ -207,14 +215,7 @@ constexpr const char* kNameParam[] = {"name"};
 constexpr Signature kCreateSig{"create_graph", kNameParam, 1};
 
 PyObject* create_graph(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    Instance& inst = instance_of(self);
-    Use use(inst, false);
-    if (!use) return nullptr;
-    PyObject* a[1];
-    std::string_view name;
-    if (!ov::py::bind(kCreateSig, args, kwargs, a) || !ov::py::arg_str(a[0], "name", name)) return nullptr;
-    const CallState st = call_state(inst);
+  return with_text_argument(self, args, kwargs, kCreateSig, [](const CallState& st, std::string_view name) -> PyObject* {
     const auto refusal = unlocked([&]() -> std::optional<std::string> {
       std::unique_lock lock(st.registry->lock);
       const std::uint64_t number = next_local_incarnation();
