@@ -216,3 +216,42 @@ class TestOrderStatistics:
     @given(st.lists(st.floats(), min_size=1, max_size=10), st.floats(0, 1))
     def test_inputs_with_nan_give_a_float_without_failing(self, xs, fraction):
         assert type(numeric.quantile(xs, fraction)) is float
+
+
+class TestLongInputs:
+    """Inputs long enough for the non-comparison paths, with ties, zeros of both signs and NaN."""
+
+    POOL = [0.0, -0.0, 1.0, -1.0, INF, -INF, NAN, NEG_NAN, 5e-324, -5e-324, 2.5]
+
+    @staticmethod
+    def _inputs():
+        import random
+
+        rng = random.Random(20261214)
+        out = []
+        for n in (255, 256, 257, 1000, 4099):
+            out.append([rng.uniform(-1, 1) for _ in range(n)])
+            out.append([rng.choice(TestLongInputs.POOL) for _ in range(n)])
+            out.append([float(rng.randrange(-3, 4)) for _ in range(n)])
+            out.append([rng.choice([0.0, -0.0, 1.0]) for _ in range(n)])
+        return out
+
+    def test_argsort_matches_numpy_stable(self):
+        for xs in self._inputs():
+            assert numeric.argsort(xs) == np.argsort(np.asarray(xs), kind="stable").tolist()
+
+    def test_sort_is_total_order(self):
+        for xs in self._inputs():
+            got = numeric.sort(xs)
+            assert [total_order_key(x) for x in got] == sorted(total_order_key(x) for x in xs)
+
+    def test_order_statistics_bits(self):
+        for xs in self._inputs():
+            if any(math.isnan(x) for x in xs):
+                continue
+            s = sorted(xs)
+            for q in (0.0, 0.1, 0.25, 0.5, 0.77, 0.999, 1.0):
+                g = q * (len(s) - 1)
+                lo, hi = math.floor(g), math.ceil(g)
+                expected = s[lo] + 0.0 if g == lo else s[lo] + (g - lo) * (s[hi] - s[lo])
+                assert bits(numeric.quantile(xs, q)) == bits(expected)

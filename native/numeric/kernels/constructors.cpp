@@ -64,7 +64,7 @@ Result<Array> diag(const Array& a, std::int64_t k) {
   return value_error("diag expects a 1- or 2-dimensional input");
 }
 
-Result<std::vector<double>> arange(double start, std::optional<double> stop_given, double step) {
+Result<RangePlan> arange_plan(double start, std::optional<double> stop_given, double step) {
   double stop = 0.0;
   if (stop_given) {
     stop = *stop_given;
@@ -82,34 +82,63 @@ Result<std::vector<double>> arange(double start, std::optional<double> stop_give
     count = c >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(c);
   }
   if (count > kElementLimit) return value_error(limit_text("arange"));
-  std::vector<double> out(count);
-  for (std::uint64_t i = 0; i < count; ++i) out[i] = start + static_cast<double>(i) * step;
-  return out;
+  RangePlan plan;
+  plan.form = RangePlan::Form::Step;
+  plan.start = start;
+  plan.step = step;
+  plan.count = static_cast<std::size_t>(count);
+  return plan;
 }
 
-Result<std::vector<double>> linspace(double start, double stop, std::int64_t num, bool endpoint) {
+Result<RangePlan> linspace_plan(double start, double stop, std::int64_t num, bool endpoint) {
   if (num < 0) return value_error("linspace num must be non-negative");
   if (static_cast<std::uint64_t>(num) > kElementLimit) return value_error(limit_text("linspace"));
   if (!std::isfinite(start) || !std::isfinite(stop)) return value_error("linspace bounds must be finite");
-  std::vector<double> out;
-  if (num == 0) return out;
+  RangePlan plan;
+  plan.start = start;
+  if (num == 0) return plan;
   const std::int64_t d = endpoint ? num - 1 : num;
-  if (d == 0) return std::vector<double>{start};
+  if (d == 0) {
+    plan.count = 1;
+    plan.form = RangePlan::Form::Start;
+    return plan;
+  }
   const double delta = stop - start;
   const double dd = static_cast<double>(d);
-  out.resize(static_cast<std::size_t>(num));
+  plan.count = static_cast<std::size_t>(num);
   if (!std::isfinite(delta)) {
     // Finite bounds of opposite signs whose difference overflows: the weighted
     // sum (1 - t) * start + t * stop, t = i / d, adds terms of opposite signs
     // and stays finite.
-    for (std::int64_t i = 0; i < num; ++i) {
-      const double t = static_cast<double>(i) / dd;
-      out[static_cast<std::size_t>(i)] = (1.0 - t) * start + t * stop;
-    }
-    return out;
+    plan.form = RangePlan::Form::Weighted;
+    plan.stop = stop;
+    plan.step = dd;
+    return plan;
   }
-  for (std::int64_t i = 0; i < num; ++i) out[static_cast<std::size_t>(i)] = start + ((static_cast<double>(i) * delta) / dd);
+  plan.form = RangePlan::Form::Fraction;
+  plan.step = delta;
+  plan.stop = dd;
+  return plan;
+}
+
+namespace {
+
+Result<std::vector<double>> materialise(const Result<RangePlan>& r) {
+  if (const auto* err = std::get_if<NumericError>(&r)) return *err;
+  const RangePlan& plan = std::get<RangePlan>(r);
+  std::vector<double> out(plan.count);
+  for (std::size_t i = 0; i < plan.count; ++i) out[i] = plan.value(i);
   return out;
+}
+
+}  // namespace
+
+Result<std::vector<double>> arange(double start, std::optional<double> stop_given, double step) {
+  return materialise(arange_plan(start, stop_given, step));
+}
+
+Result<std::vector<double>> linspace(double start, double stop, std::int64_t num, bool endpoint) {
+  return materialise(linspace_plan(start, stop, num, endpoint));
 }
 
 Result<Array> fill_diagonal(Array a, double value) {

@@ -2,6 +2,8 @@
 #include "numeric/py/boundary.hpp"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -82,6 +84,13 @@ PyObject* seq_item(PyObject* o, Py_ssize_t k) {
 }
 
 bool visit(PyObject* o, std::size_t depth, Walk& w) {
+  if (PyFloat_CheckExact(o)) {
+    // The common scalar: what the general path below does for it, without its tests.
+    if (depth != w.extents.size()) return fail_value(kRagged);
+    w.data.push_back(PyFloat_AsDouble(o));
+    w.scalar_seen = true;
+    return true;
+  }
   if (is_text_bytes_or_mapping(o)) return fail_value(kTextOrMapping);
   if (!exact_list_or_tuple(o)) {
     const double v = PyFloat_AsDouble(o);
@@ -109,7 +118,20 @@ bool visit(PyObject* o, std::size_t depth, Walk& w) {
   } else if (w.extents[depth] != len) {
     return fail_value(kRagged);
   }
+  const bool list = PyList_CheckExact(o);
   for (Py_ssize_t k = 0; k < n; ++k) {
+    if (list) {
+      // An exact float item runs no Python code, so the borrowed reference
+      // stays valid while it is read.
+      PyObject* borrowed = PyList_GetItem(o, k);  // raises IndexError if the list shrank meanwhile
+      if (!borrowed) return false;
+      if (PyFloat_CheckExact(borrowed)) {
+        if (depth + 1 != w.extents.size()) return fail_value(kRagged);
+        w.data.push_back(PyFloat_AsDouble(borrowed));
+        w.scalar_seen = true;
+        continue;
+      }
+    }
     PyObject* item = seq_item(o, k);
     if (!item) return false;
     const bool ok = visit(item, depth + 1, w);
@@ -123,14 +145,49 @@ PyObject* py_scalar(double v) { return PyFloat_FromDouble(v); }
 PyObject* py_scalar(unsigned char v) { return PyBool_FromLong(v ? 1 : 0); }
 PyObject* py_scalar(std::int64_t v) { return PyLong_FromLongLong(static_cast<long long>(v)); }
 
+// Float objects are immutable, so a run of elements with the same bits can share
+// one object: `last` holds the most recent one (borrowed from the list it went into).
+struct FloatReuse {
+  std::uint64_t bits = 0;
+  PyObject* obj = nullptr;
+};
+
 template <class T>
-PyObject* build(const std::vector<std::size_t>& shape, std::size_t depth, const T*& next) {
-  if (depth == shape.size()) return py_scalar(*next++);
+PyObject* scalar_item(const T*& next, FloatReuse&) { return py_scalar(*next++); }
+
+PyObject* scalar_item(const double*& next, FloatReuse& last) {
+  const auto bits = std::bit_cast<std::uint64_t>(*next++);
+  if (last.obj && bits == last.bits) {
+    Py_INCREF(last.obj);
+    return last.obj;
+  }
+  PyObject* obj = PyFloat_FromDouble(std::bit_cast<double>(bits));
+  if (obj) {
+    last.bits = bits;
+    last.obj = obj;
+  }
+  return obj;
+}
+
+template <class T>
+PyObject* build(const std::vector<std::size_t>& shape, std::size_t depth, const T*& next, FloatReuse& last) {
+  if (depth == shape.size()) return scalar_item(next, last);
   const std::size_t n = shape[depth];
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(n));
   if (!list) return nullptr;
+  if (depth + 1 == shape.size()) {
+    for (std::size_t k = 0; k < n; ++k) {
+      PyObject* item = scalar_item(next, last);
+      if (!item) {
+        Py_DECREF(list);
+        return nullptr;
+      }
+      PyList_SetItem(list, static_cast<Py_ssize_t>(k), item);  // steals `item`
+    }
+    return list;
+  }
   for (std::size_t k = 0; k < n; ++k) {
-    PyObject* item = build(shape, depth + 1, next);
+    PyObject* item = build(shape, depth + 1, next, last);
     if (!item) {
       Py_DECREF(list);
       return nullptr;
@@ -156,7 +213,8 @@ PyObject* to_python_impl(const std::vector<std::size_t>& shape, const std::vecto
   for (std::size_t extent : shape) count *= extent;
   if (count != data.size()) throw std::logic_error("array data does not match its shape");
   const T* next = data.data();
-  return build(shape, 0, next);
+  FloatReuse last;
+  return build(shape, 0, next, last);
 }
 
 template <class T>

@@ -59,6 +59,21 @@ PyObject* filled_entry(const Signature& sig, PyObject* args, PyObject* kwargs, d
   return to_python(filled(shape, value));
 }
 
+// The elements of an arange / linspace straight into a list of floats.
+PyObject* range_list(const RangePlan& plan) {
+  PyObject* list = PyList_New(static_cast<Py_ssize_t>(plan.count));
+  if (!list) return nullptr;
+  for (std::size_t i = 0; i < plan.count; ++i) {
+    PyObject* item = PyFloat_FromDouble(plan.value(i));
+    if (!item) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    PyList_SetItem(list, static_cast<Py_ssize_t>(i), item);  // steals `item`
+  }
+  return list;
+}
+
 PyObject* normalised(const Signature& sig, PyObject* args, PyObject* kwargs) {
   PyObject* a_obj = nullptr;
   if (!ov::py::bind(sig, args, kwargs, &a_obj)) return nullptr;
@@ -153,7 +168,7 @@ PyObject* fn_arange(PyObject*, PyObject* args, PyObject* kwargs) {
     stop = v;
   }
   if (slots[2] && !ov::py::arg_real(slots[2], "step", step)) return nullptr;
-  return finish(arange(start, stop, step), list_of_floats);
+  return finish(arange_plan(start, stop, step), range_list);
 }
 
 PyObject* fn_linspace(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -165,7 +180,7 @@ PyObject* fn_linspace(PyObject*, PyObject* args, PyObject* kwargs) {
   if (!ov::py::arg_real(slots[0], "start", start) || !ov::py::arg_real(slots[1], "stop", stop)) return nullptr;
   if (slots[2] && !ov::py::arg_i64(slots[2], "num", num)) return nullptr;
   if (slots[3] && !ov::py::arg_bool(slots[3], "endpoint", endpoint)) return nullptr;
-  return finish(linspace(start, stop, num, endpoint), list_of_floats);
+  return finish(linspace_plan(start, stop, num, endpoint), range_list);
 }
 
 PyObject* fn_array(PyObject*, PyObject* args, PyObject* kwargs) { return normalised(kArraySig, args, kwargs); }
