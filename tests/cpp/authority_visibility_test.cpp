@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/authority/authority.hpp"
-#include "engine/authority/white_space.hpp"
+#include "engine/core/white_space.hpp"
 
 namespace ov::engine {
 namespace {

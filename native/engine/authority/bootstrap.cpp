@@ -1,7 +1,7 @@
 #include "engine/authority/bootstrap.hpp"
 
 #include "engine/authority/authority.hpp"
-#include "engine/authority/white_space.hpp"
+#include "engine/core/white_space.hpp"
 
 namespace ov::engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "engine/authority/authority.hpp"
-#include "engine/authority/white_space.hpp"
+#include "engine/core/white_space.hpp"
 #include "msgpack/intake.hpp"
 #include "msgpack/text.hpp"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/events.hpp"
+#include "engine/core/white_space.hpp"
 #include "msgpack/digest.hpp"
 
 namespace ov::engine {
@@ -101,32 +102,6 @@ const GraphEntry* GraphRegistry::find(std::string_view name) const {
   return it == graphs_.end() ? nullptr : &it->second;
 }
 
-namespace {
-
-// Unicode White_Space, as trimmed from the ends of an incarnation id.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
-bool blank(std::string_view s) {
-  std::size_t k = 0;
-  while (k < s.size()) {
-    const auto b = static_cast<unsigned char>(s[k]);
-    char32_t c = b;
-    std::size_t n = 1;
-    if (b >= 0xf0) { n = 4; c = b & 0x07; }
-    else if (b >= 0xe0) { n = 3; c = b & 0x0f; }
-    else if (b >= 0xc0) { n = 2; c = b & 0x1f; }
-    for (std::size_t j = 1; j < n && k + j < s.size(); ++j) c = (c << 6) | (static_cast<unsigned char>(s[k + j]) & 0x3f);
-    if (!is_white_space(c)) return false;
-    k += n;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<std::string> GraphRegistry::create(std::string_view name, std::uint8_t graph_kind,
                                                  std::string incarnation_id, std::uint64_t materialized_version) {
   if (name.substr(0, kReservedPrefix.size()) == kReservedPrefix)
@@ -134,7 +109,7 @@ std::optional<std::string> GraphRegistry::create(std::string_view name, std::uin
            "' are reserved for non-graph RBAC resources";
   if (graphs_.find(name) != graphs_.end() || descriptors_.contains(name))
     return "INVALID_ARGUMENT: Graph '" + std::string(name) + "' already exists";
-  if (blank(incarnation_id)) return "graph incarnation id must not be empty";
+  if (trim_unicode_white_space(incarnation_id).empty()) return "graph incarnation id must not be empty";
   auto record = std::make_shared<GraphRecord>();
   if (materialized_version != 0) record->materialized_version.store(materialized_version);
   attach_provided_plugins(*record, name, index_plugin_provider);

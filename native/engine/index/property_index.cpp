@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/graph.hpp"
+#include "engine/core/white_space.hpp"
 #include "engine/index/rebuild.hpp"
 #include "msgpack/text.hpp"
 
@@ -20,37 +21,6 @@ constexpr std::string_view kRebuildMessage =
     "full property-value-map rebuild (cold key); warm ingest maintains it incrementally";
 
 // ---- configuration ----
-
-// Unicode White_Space.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
-// The code point starting at s[k] of valid UTF-8, and its length.
-char32_t decode_at(std::string_view s, std::size_t k, std::size_t& len) {
-  const auto b = static_cast<unsigned char>(s[k]);
-  char32_t c = b;
-  len = 1;
-  if (b >= 0xf0) { len = 4; c = b & 0x07; }
-  else if (b >= 0xe0) { len = 3; c = b & 0x0f; }
-  else if (b >= 0xc0) { len = 2; c = b & 0x1f; }
-  for (std::size_t j = 1; j < len; ++j) c = (c << 6) | (static_cast<unsigned char>(s[k + j]) & 0x3f);
-  return c;
-}
-
-// Drops leading and trailing white space from valid UTF-8.
-std::string_view trim(std::string_view s) {
-  std::size_t len = 0;
-  while (!s.empty() && is_white_space(decode_at(s, 0, len))) s.remove_prefix(len);
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xc0) == 0x80) --start;
-    if (!is_white_space(decode_at(s, start, len))) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
 
 std::optional<std::string_view> env(const char* name) {
   const char* value = std::getenv(name);
@@ -110,7 +80,7 @@ void raise_to(std::atomic<std::uint64_t>& target, std::uint64_t value) {
 
 std::uint64_t parse_max_indexed_properties(std::optional<std::string_view> value) {
   if (!value || !ov::mp::is_utf8(*value)) return kDefaultMaxIndexedProperties;
-  std::string_view s = trim(*value);
+  std::string_view s = trim_unicode_white_space(*value);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return kDefaultMaxIndexedProperties;
   std::uint64_t n = 0;
@@ -127,7 +97,7 @@ std::vector<std::string> parse_indexed_properties(std::optional<std::string_view
   std::string_view rest = *value;
   while (true) {
     const std::size_t comma = rest.find(',');
-    const std::string_view item = trim(rest.substr(0, comma));
+    const std::string_view item = trim_unicode_white_space(rest.substr(0, comma));
     if (!item.empty()) keys.emplace_back(item);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

@@ -20,51 +20,6 @@ constexpr const char* kJsonKeywords[] = {"raw_json"};
 constexpr ov::py::Signature kPrepareSig{"_prepare_sql_source_batch", kInputParams, 1};
 constexpr ov::py::Signature kJsonSig{"_canonical_sql_source_json", kInputParams, 1, kJsonKeywords};
 
-// The binding layer's strict boolean: True, False, or a NumPy boolean scalar
-// (whose __bool__ must give a bool); anything else is a TypeError noting the
-// parameter.
-bool strict_bool(PyObject* o, const char* param, bool& out) {
-  if (PyBool_Check(o)) {
-    out = o == Py_True;
-    return true;
-  }
-  bool numpy_bool = false;
-  PyTypeObject* type = Py_TYPE(o);
-  if (PyObject* name = PyType_GetName(type)) {
-    numpy_bool = PyUnicode_CompareWithASCIIString(name, "bool_") == 0 || PyUnicode_CompareWithASCIIString(name, "bool") == 0;
-    Py_DECREF(name);
-  }
-  if (numpy_bool) {
-    PyObject* module = PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__");
-    numpy_bool = module && PyUnicode_Check(module) && PyUnicode_CompareWithASCIIString(module, "numpy") == 0;
-    Py_XDECREF(module);
-  }
-  PyErr_Clear();
-  if (numpy_bool) {
-    PyObject* v = PyObject_CallMethod(o, "__bool__", nullptr);
-    if (v && PyBool_Check(v)) {
-      out = v == Py_True;
-      Py_DECREF(v);
-      return true;
-    }
-    Py_XDECREF(v);
-    PyErr_Clear();
-  }
-  std::string text;
-  if (o == Py_None) {
-    text = "'None' is not an instance of 'bool'";
-  } else {
-    PyObject* qual = PyType_GetQualName(type);
-    const char* name = qual ? PyUnicode_AsUTF8AndSize(qual, nullptr) : nullptr;
-    text = std::string("'") + (name ? name : "?") + "' object is not an instance of 'bool'";
-    Py_XDECREF(qual);
-    PyErr_Clear();
-  }
-  ov::py::raise(PyExc_TypeError, text);
-  ov::py::add_note_processing(param);
-  return false;
-}
-
 PyObject* bytes_of(std::string_view s) { return PyBytes_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())); }
 PyObject* str_of(std::string_view s) { return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())); }
 
@@ -108,7 +63,7 @@ PyObject* canonical_sql_source_json(PyObject*, PyObject* args, PyObject* kwargs)
     std::string_view bytes;
     if (!ov::py::arg_bytes(slots[0], "input", bytes)) return nullptr;
     bool raw_json = false;
-    if (slots[1] && !strict_bool(slots[1], "raw_json", raw_json)) return nullptr;
+    if (slots[1] && !ov::py::arg_bool(slots[1], "raw_json", raw_json)) return nullptr;
     if (bytes.size() > sql::kInputLimit) return ov::py::raise(PyExc_ValueError, sql::kInputTooLarge);
     std::string out, error;
     bool ok = false;

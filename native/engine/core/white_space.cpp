@@ -1,4 +1,4 @@
-#include "engine/authority/white_space.hpp"
+#include "engine/core/white_space.hpp"
 
 #include <cstdint>
 
