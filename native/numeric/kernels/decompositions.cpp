@@ -1,12 +1,10 @@
 // QR, SVD, pseudo-inverse, symmetric eigen-decomposition and vector norms.
 // Eigen supplies the Householder QR, the bidiagonal SVD and the symmetric
-// tridiagonal eigen-iteration; this file fixes what the toolkit decides on top:
+// tridiagonal eigen-iteration (through the build of dense_routines.hpp chosen
+// for the CPU); this file fixes what the toolkit decides on top:
 // sign and order conventions, basis completion, the pseudo-inverse cut-off,
 // eigenpair ordering and the summation order of dot products.
 #include "numeric/kernels/decompositions.hpp"
-
-#include <Eigen/Dense>
-#include <Eigen/SVD>
 
 #include <algorithm>
 #include <bit>
@@ -16,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "numeric/kernels/eigen_bridge.hpp"
+#include "numeric/kernels/dense_routines.hpp"
 
 namespace ov::num {
 
@@ -35,12 +33,13 @@ std::int64_t total_key(double v) {
   return b;
 }
 
-// The thin decomposition: U is m x k, V is n x k (columns are singular vectors),
-// s non-increasing and non-negative.
+// The thin decomposition: U is m x k, V is n x k, both column-major (columns
+// are singular vectors), s non-increasing and non-negative.
 struct ThinSvd {
-  Matrix u;
+  std::size_t m = 0, n = 0, k = 0;
+  std::vector<double> u;
   std::vector<double> s;
-  Matrix v;
+  std::vector<double> v;
 };
 
 Result<ThinSvd> thin_svd(const Array& a, bool vectors) {
@@ -49,59 +48,62 @@ Result<ThinSvd> thin_svd(const Array& a, bool vectors) {
   if (m == 0 || n == 0) return linalg_error("Cannot compute the SVD of an empty matrix.");
   const std::size_t k = std::min(m, n);
   ThinSvd out;
+  out.m = m;
+  out.n = n;
+  out.k = k;
   if (!all_finite(a)) {
     // Non-finite input: the singular values are NaN. With two or more of them
     // the ordering refuses them; a single one is returned with NaN vectors.
     if (k >= 2) return linalg_error("Singular value was NaN");
     out.s = {kNaN};
     if (vectors) {
-      out.u = Matrix::Constant(static_cast<Eigen::Index>(m), 1, kNaN);
-      out.v = Matrix::Constant(static_cast<Eigen::Index>(n), 1, kNaN);
+      out.u.assign(m, kNaN);
+      out.v.assign(n, kNaN);
     }
     return out;
   }
-  const Matrix A = to_eigen(a);
-  const unsigned options = vectors ? (Eigen::ComputeThinU | Eigen::ComputeThinV) : 0u;
-  Eigen::BDCSVD<Matrix> dec(A, options);
-  if (dec.info() != Eigen::Success) return linalg_error("SVD did not converge");
-  const Eigen::VectorXd& sv = dec.singularValues();
-  out.s.assign(sv.data(), sv.data() + sv.size());
-  if (k >= 2 && std::any_of(out.s.begin(), out.s.end(), [](double v) { return std::isnan(v); }))
+  std::vector<double> s(k), u, v;
+  if (vectors) {
+    u.resize(m * k);
+    v.resize(n * k);
+  }
+  if (!dense::active().svd(m, n, a.data.data(), vectors, s.data(), u.data(), v.data()))
+    return linalg_error("SVD did not converge");
+  if (k >= 2 && std::any_of(s.begin(), s.end(), [](double x) { return std::isnan(x); }))
     return linalg_error("Singular value was NaN");
   // Non-negative values (with the matching left vector negated), non-increasing order.
-  Matrix u, v;
-  if (vectors) {
-    u = dec.matrixU();
-    v = dec.matrixV();
-  }
   for (std::size_t j = 0; j < k; ++j) {
-    if (out.s[j] < 0.0) {
-      out.s[j] = -out.s[j];
-      if (vectors) u.col(static_cast<Eigen::Index>(j)) *= -1.0;
+    if (s[j] < 0.0) {
+      s[j] = -s[j];
+      if (vectors)
+        for (std::size_t i = 0; i < m; ++i) u[j * m + i] = -u[j * m + i];
     }
   }
   std::vector<std::size_t> order(k);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return out.s[x] > out.s[y]; });
-  std::vector<double> sorted(k);
-  for (std::size_t j = 0; j < k; ++j) sorted[j] = out.s[order[j]];
-  out.s = std::move(sorted);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return s[x] > s[y]; });
+  out.s.resize(k);
+  for (std::size_t j = 0; j < k; ++j) out.s[j] = s[order[j]];
   if (vectors) {
-    out.u.resize(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(k));
-    out.v.resize(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(k));
+    out.u.resize(m * k);
+    out.v.resize(n * k);
     for (std::size_t j = 0; j < k; ++j) {
-      out.u.col(static_cast<Eigen::Index>(j)) = u.col(static_cast<Eigen::Index>(order[j]));
-      out.v.col(static_cast<Eigen::Index>(j)) = v.col(static_cast<Eigen::Index>(order[j]));
+      std::copy_n(u.begin() + static_cast<std::ptrdiff_t>(order[j] * m), m,
+                  out.u.begin() + static_cast<std::ptrdiff_t>(j * m));
+      std::copy_n(v.begin() + static_cast<std::ptrdiff_t>(order[j] * n), n,
+                  out.v.begin() + static_cast<std::ptrdiff_t>(j * n));
     }
   }
   return out;
 }
 
-std::vector<std::vector<double>> columns_of(const Matrix& m) {
-  std::vector<std::vector<double>> cols(static_cast<std::size_t>(m.cols()));
-  for (Eigen::Index j = 0; j < m.cols(); ++j)
-    cols[static_cast<std::size_t>(j)].assign(m.col(j).data(), m.col(j).data() + m.rows());
-  return cols;
+// The `cols` columns of length `rows` of a column-major matrix.
+std::vector<std::vector<double>> columns_of(const std::vector<double>& m, std::size_t rows, std::size_t cols) {
+  std::vector<std::vector<double>> out(cols);
+  for (std::size_t j = 0; j < cols; ++j)
+    out[j].assign(m.begin() + static_cast<std::ptrdiff_t>(j * rows),
+                  m.begin() + static_cast<std::ptrdiff_t>((j + 1) * rows));
+  return out;
 }
 
 // The square matrix whose columns (or rows, with `transpose`) are `cols`, each
@@ -149,13 +151,11 @@ Result<EigenPairs> symmetric_eigen(const Array& a) {
     out.v.data.assign(n * n, kNaN);
     return out;
   }
-  const Matrix S = RowMajorMap(scaled.data(), static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
-  Eigen::SelfAdjointEigenSolver<Matrix> es(S, Eigen::ComputeEigenvectors);  // reads the lower triangle
-  if (es.info() != Eigen::Success) return linalg_error("Eigenvalues did not converge");
-  const Eigen::VectorXd& ev = es.eigenvalues();
-  const Matrix& vec = es.eigenvectors();
+  std::vector<double> ev(n), vec(n * n);  // vec column-major
+  if (!dense::active().symmetric_eigen(n, scaled.data(), ev.data(), vec.data()))
+    return linalg_error("Eigenvalues did not converge");
   std::vector<double> w(n);
-  for (std::size_t j = 0; j < n; ++j) w[j] = ev(static_cast<Eigen::Index>(j)) * t;
+  for (std::size_t j = 0; j < n; ++j) w[j] = ev[j] * t;
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
@@ -165,7 +165,7 @@ Result<EigenPairs> symmetric_eigen(const Array& a) {
   for (std::size_t j = 0; j < n; ++j) {
     out.w[j] = w[order[j]];
     for (std::size_t i = 0; i < n; ++i)
-      out.v.data[i * n + j] = vec(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(order[j]));
+      out.v.data[i * n + j] = vec[order[j] * n + i];
   }
   return out;
 }
@@ -210,23 +210,11 @@ Result<QrFactors> qr(const Array& a) {
   for (const double x : a.data)
     if (std::fabs(x) > largest) largest = std::fabs(x);
   if (largest > 0.0 && std::isfinite(largest)) exponent = std::ilogb(largest);
-  Matrix A = to_eigen(a);
-  if (exponent != 0) A = A.unaryExpr([exponent](double x) { return std::ldexp(x, -exponent); });
-  Eigen::HouseholderQR<Matrix> dec(A);
-  const auto mi = static_cast<Eigen::Index>(m);
-  const auto ki = static_cast<Eigen::Index>(k);
-  Matrix r = dec.matrixQR().topRows(ki).triangularView<Eigen::Upper>();
-  if (exponent != 0) r = r.unaryExpr([exponent](double x) { return std::ldexp(x, exponent); });
-  Matrix q = dec.householderQ() * Matrix::Identity(mi, ki);
-  // A non-negative diagonal: negate row i of r together with column i of q.
-  for (Eigen::Index i = 0; i < ki; ++i) {
-    if (std::signbit(r(i, i))) {
-      r.row(i) *= -1.0;
-      q.col(i) *= -1.0;
-    }
-  }
-  out.q = from_eigen(q);
-  out.r = from_eigen(r);
+  out.q.shape = {m, k};
+  out.q.data.resize(m * k);
+  out.r.shape = {k, n};
+  out.r.data.resize(k * n);
+  dense::active().householder_qr(m, n, a.data.data(), exponent, out.q.data.data(), out.r.data.data());
   return out;
 }
 
@@ -296,12 +284,12 @@ Result<SvdFactors> svd(const Array& a) {
   auto thin = thin_svd(a, true);
   if (auto* err = std::get_if<NumericError>(&thin)) return *err;
   ThinSvd& t = std::get<ThinSvd>(thin);
-  if (t.u.cols() == 0 || t.u.rows() == 0) return linalg_error("SVD did not produce U");
-  if (t.v.cols() == 0 || t.v.rows() == 0) return linalg_error("SVD did not produce Vt");
+  if (t.u.empty()) return linalg_error("SVD did not produce U");
+  if (t.v.empty()) return linalg_error("SVD did not produce Vt");
   SvdFactors out;
   const bool nan = std::isnan(t.s[0]);
-  out.u = square_from_columns(nan ? std::vector<std::vector<double>>{} : complete_basis(columns_of(t.u), m), m, false, nan);
-  out.vt = square_from_columns(nan ? std::vector<std::vector<double>>{} : complete_basis(columns_of(t.v), n), n, true, nan);
+  out.u = square_from_columns(nan ? std::vector<std::vector<double>>{} : complete_basis(columns_of(t.u, m, t.k), m), m, false, nan);
+  out.vt = square_from_columns(nan ? std::vector<std::vector<double>>{} : complete_basis(columns_of(t.v, n, t.k), n), n, true, nan);
   out.s = std::move(t.s);
   return out;
 }
@@ -322,11 +310,13 @@ Result<Array> pinv(const Array& a) {
   for (const double s : t.s)
     if (s > smax) smax = s;
   const double cutoff = (static_cast<double>(std::max(m, n)) * 0x1.0p-52) * smax;
-  Eigen::VectorXd inv(static_cast<Eigen::Index>(t.s.size()));
-  for (std::size_t j = 0; j < t.s.size(); ++j) inv(static_cast<Eigen::Index>(j)) = t.s[j] > cutoff ? 1.0 / t.s[j] : 0.0;
-  const Matrix scaled_u = t.u * inv.asDiagonal();
-  const Matrix product = scaled_u * t.v.transpose();  // m x n
-  return from_eigen(product.transpose());
+  std::vector<double> inv(t.s.size());
+  for (std::size_t j = 0; j < t.s.size(); ++j) inv[j] = t.s[j] > cutoff ? 1.0 / t.s[j] : 0.0;
+  Array out;
+  out.shape = {n, m};
+  out.data.resize(n * m);
+  dense::active().pinv_product(m, n, t.k, t.u.data(), inv.data(), t.v.data(), out.data.data());
+  return out;
 }
 
 Result<EigenPairs> eigh(const Array& a) {

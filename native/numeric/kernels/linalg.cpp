@@ -3,10 +3,12 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "numeric/kernels/decompositions.hpp"
+#include "numeric/kernels/dense_routines.hpp"
 
 #include "numeric/kernels/eigen_bridge.hpp"
 
@@ -32,35 +34,16 @@ NumericError not_square(const char* name) { return linalg_error(std::string(name
 // every column, hence the whole call.
 Result<Array> lu_inverse(const Array& a) {
   const std::size_t n = a.shape[0];
-  const LuFactors lu = lu_factor(a);
-  const double* M = lu.m.data();
+  std::vector<double> m = a.data;
+  std::vector<std::size_t> pivot(n);
+  const dense::Routines& routines = dense::active();
+  routines.lu_factor(n, m.data(), pivot.data());
+  for (std::size_t i = 0; i < n; ++i)
+    if (m[i * n + i] == 0.0) return linalg_error("Singular matrix");
   Array out;
   out.shape = {n, n};
-  out.data.assign(n * n, 0.0);
-  double* X = out.data.data();
-  for (std::size_t i = 0; i < n; ++i) X[i * n + i] = 1.0;
-  for (const auto& [k, r] : lu.swaps)
-    for (std::size_t c = 0; c < n; ++c) std::swap(X[k * n + c], X[r * n + c]);
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) {
-      const double l = M[j * n + i];
-      for (std::size_t c = 0; c < n; ++c) {
-        const double p = X[i * n + c] * l;
-        X[j * n + c] = X[j * n + c] - p;
-      }
-    }
-  for (std::size_t i = n; i-- > 0;) {
-    const double d = M[i * n + i];
-    if (d == 0.0) return linalg_error("Singular matrix");
-    for (std::size_t c = 0; c < n; ++c) X[i * n + c] = X[i * n + c] / d;
-    for (std::size_t j = 0; j < i; ++j) {
-      const double u = M[j * n + i];
-      for (std::size_t c = 0; c < n; ++c) {
-        const double p = X[i * n + c] * u;
-        X[j * n + c] = X[j * n + c] - p;
-      }
-    }
-  }
+  out.data.resize(n * n);
+  routines.lu_inverse(n, m.data(), pivot.data(), out.data.data());
   return out;
 }
 
@@ -71,36 +54,10 @@ LuFactors lu_factor(const Array& a) {
   const std::size_t n = a.shape[0];
   lu.n = n;
   lu.m = a.data;
-  double* M = lu.m.data();
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t r = k;
-    double largest = std::fabs(M[k * n + k]);
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const double v = std::fabs(M[i * n + k]);
-      if (v > largest) {
-        largest = v;
-        r = i;
-      }
-    }
-    if (largest == 0.0) continue;  // column skipped: U's diagonal element stays 0
-    if (r != k) {
-      for (std::size_t c = 0; c < n; ++c) std::swap(M[k * n + c], M[r * n + c]);
-      lu.swaps.emplace_back(k, r);
-    }
-    const double reciprocal = 1.0 / M[k * n + k];
-    for (std::size_t i = k + 1; i < n; ++i) M[i * n + k] = M[i * n + k] * reciprocal;
-    // M[i][c] -= M[k][c] * M[i][k] for every later row i and column c; each
-    // element is updated once per step, so the loops run row by row.
-    const double* pivot_row = M + k * n;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      double* row = M + i * n;
-      const double multiplier = row[k];
-      for (std::size_t c = k + 1; c < n; ++c) {
-        const double p = pivot_row[c] * multiplier;
-        row[c] = row[c] - p;
-      }
-    }
-  }
+  std::vector<std::size_t> pivot(n);
+  dense::active().lu_factor(n, lu.m.data(), pivot.data());
+  for (std::size_t k = 0; k < n; ++k)
+    if (pivot[k] != k) lu.swaps.emplace_back(k, pivot[k]);
   return lu;
 }
 
@@ -215,25 +172,9 @@ Result<Array> cholesky(const Array& a) {
   out.data.assign(n * n, 0.0);
   double* M = out.data.data();
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j <= i; ++j) M[i * n + j] = a.data[i * n + j];
-  for (std::size_t j = 0; j < n; ++j) {
-    // M[i][j] -= M[j][k] * M[i][k] for k = 0 .. j-1 in order, for every row i >= j.
-    const double* row_j = M + j * n;
-    for (std::size_t i = j; i < n; ++i) {
-      const double* row_i = M + i * n;
-      double acc = row_i[j];
-      for (std::size_t k = 0; k < j; ++k) {
-        const double p = row_j[k] * row_i[k];
-        acc = acc - p;
-      }
-      M[i * n + j] = acc;
-    }
-    const double d = M[j * n + j];
-    if (!(d > 0.0)) return linalg_error("Matrix is not positive definite");
-    const double root = std::sqrt(d);
-    M[j * n + j] = root;
-    for (std::size_t i = j + 1; i < n; ++i) M[i * n + j] = M[i * n + j] / root;
-  }
+    std::copy(a.data.begin() + static_cast<std::ptrdiff_t>(i * n),
+              a.data.begin() + static_cast<std::ptrdiff_t>(i * n + i + 1), M + i * n);
+  if (!dense::active().cholesky(n, M)) return linalg_error("Matrix is not positive definite");
   return out;
 }
 

@@ -3,8 +3,10 @@
 //
 // The LU factorisation (partial pivoting, first largest pivot, reciprocal
 // multipliers), the triangular solves and the Cholesky factorisation are
-// written out here because their arithmetic is part of the toolkit's contract;
-// the general matrix products come from Eigen.
+// written out by the toolkit because their arithmetic is part of its contract
+// (the cubic ones, blocked but bit for bit the step-by-step loops, in
+// variant/factor.cpp; see dense_routines.hpp); the general matrix products come
+// from Eigen.
 #pragma once
 
 #include <cstddef>
