@@ -87,8 +87,10 @@ bool read_json(Value& v, Node& out, Ctx& c, bool strict) {
           if (!read_text(v.items[k], key, e)) return false;
         } else if (v.items[k].is_text()) {
           key = v.items[k].s;
-        } else {
+        } else if (k == 0) {
           return e.fail(invalid_type(unexpected(v.items[k]), "a string key"));
+        } else if (!read_text(v.items[k], key, e)) {  // a later key may be a bin of valid UTF-8
+          return false;
         }
         Node val;
         if (!read_json(v.items[k + 1], val, c, strict)) return false;

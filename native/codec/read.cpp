@@ -543,7 +543,8 @@ bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
     }
     if (!have_tag) return c.err.fail(missing_field(en.tag));
   } else if (v.kind == Value::Seq) {
-    if (v.items.empty()) return c.err.fail(invalid_length(0, enum_expecting(en)));
+    // No first element: the tag is missing, as in a map without the tag key.
+    if (v.items.empty()) return c.err.fail(missing_field(en.tag));
     if (!read_variant_id(en, v.items[0], idx, c.err, c.stream)) return false;
     rest.is_map = false;
     for (std::size_t k = 1; k < v.items.size(); ++k) rest.items.push_back(std::move(v.items[k]));

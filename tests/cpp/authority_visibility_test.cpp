@@ -140,6 +140,8 @@ TEST(AuthorityRowPolicy, UnreadableBlobsGiveTheDefault) {
       {"bin nested deeply", map({{"_owner", str("a")}, {"b", raw({0x91, 0x91, 0xc4, 0})}})},
       {"bin as the owner", map({{"_owner", raw({0xc4, 1, 'a'})}})},
       {"bin key", fixmap({{raw({0xc4, 6}) + "_owner", str("a")}})},
+      {"bin key after a text key", fixmap({{str("x"), kNil}, {raw({0xc4, 6}) + "_owner", str("a")}})},
+      {"nested bin key after a text key", map({{"_owner", str("a")}, {"m", fixmap({{str("x"), kNil}, {raw({0xc4, 1}) + "y", kNil}})}})},
       {"integer key", fixmap({{kFive, str("a")}, {str("_owner"), str("a")}})},
       {"nested map with integer key", map({{"_owner", str("a")}, {"m", fixmap({{kFive, kNil}})}})},
       {"ext value", map({{"_owner", str("a")}, {"e", raw({0xd4, 1, 2})}})},

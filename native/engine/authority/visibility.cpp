@@ -20,6 +20,17 @@ struct Scalar {
   std::string_view text;
 };
 
+// Whether a map anywhere in `v` has a key that is not text (the plain JSON
+// reader takes a byte-string key after the first; a blob may not have one).
+bool has_non_text_key(const ov::mp::Value& v) {
+  const bool map = v.kind == ov::mp::Value::Map;
+  for (std::size_t k = 0; k < v.items.size(); ++k) {
+    if (map && k % 2 == 0 && !v.items[k].is_text()) return true;
+    if (has_non_text_key(v.items[k])) return true;
+  }
+  return false;
+}
+
 // ASCII-only case-insensitive equality against a lowercase word.
 bool equals_ascii_ci(std::string_view text, std::string_view lower_word) {
   if (text.size() != lower_word.size()) return false;
@@ -54,7 +65,9 @@ RowPolicy read_row_policy(std::string_view blob) {
   ov::mp::Reader reader(blob);
   ov::mp::Value value;
   codec::Ctx c;
-  if (!ov::mp::decode_value(reader, value, c.err) || value.kind != ov::mp::Value::Map) return {};
+  if (!ov::mp::decode_value(reader, value, c.err) || value.kind != ov::mp::Value::Map ||
+      has_non_text_key(value))
+    return {};
   codec::Node doc;
   if (!codec::read_json(value, doc, c, /*strict=*/false)) return {};
 

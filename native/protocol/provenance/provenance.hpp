@@ -1,0 +1,33 @@
+// Derivations and origins that other domains carry: the coverage derivations
+// of a decision record with their chains of derivation edges, the source and
+// premise class of each edge, and the origin of a model policy version.
+#pragma once
+
+#include "codec/schema.hpp"
+
+namespace ov::protocol::provenance {
+
+// definition | claim | observation | proof (unit variants, written as the name).
+extern const codec::Enum kPremiseClass;
+// Tagged inside its map by `edge`: native_ontology | component_classification {component_id}.
+extern const codec::Enum kEdgeSource;
+// narrower, broader, source, class.
+extern const codec::Record kDerivationEdge;
+// required, covered_by (optional), chain.
+extern const codec::Record kCoverageDerivation;
+// Tagged inside its map by `origin`: base | trained {training_run_id}.
+extern const codec::Enum kVersionOrigin;
+
+// Longest derivation chain, and most coverage derivations in one list.
+inline constexpr std::uint32_t kChainLimit = 16;
+inline constexpr std::uint32_t kDerivationsLimit = 32;
+
+extern const codec::Type t_premise_class;
+extern const codec::Type t_edge_source;
+extern const codec::Type t_derivation_edge;
+extern const codec::Type t_derivation_chain;           // at most kChainLimit edges
+extern const codec::Type t_coverage_derivation;
+extern const codec::Type t_coverage_derivation_list;   // at most kDerivationsLimit derivations
+extern const codec::Type t_version_origin;
+
+}  // namespace ov::protocol::provenance

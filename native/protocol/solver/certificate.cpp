@@ -1,0 +1,127 @@
+// The solver certificate: which model was solved, by which algorithm under
+// which configuration, how the search ended, the best assignment found, the
+// proven lower bound, the proof of that bound and the nodes expanded.
+//
+// Inside a certificate the configuration must lie within the solver's ranges;
+// the check runs as soon as `config` is read, before any later key.
+#include <string>
+
+#include "codec/node.hpp"
+#include "msgpack/digest.hpp"
+#include "protocol/solver/solver.hpp"
+
+namespace ov::protocol::solver {
+
+using namespace ov::codec;
+
+namespace {
+
+// The model digest: text (or bytes holding UTF-8) of exactly 64 lowercase hex digits.
+bool hex_digest(Node& n, Ctx& c) {
+  if (!ov::mp::parse_hex32(n.s)) return c.err.fail(std::string(ov::mp::kHex32Error));
+  return true;
+}
+
+std::string out_of_range(std::string_view name, std::uint64_t value) {
+  std::string s = "invalid solver config: ";
+  s += name;
+  s += " { value: ";
+  s += std::to_string(value);
+  s += " }";
+  return s;
+}
+
+// The certificate's configuration rules, in order; the first one broken is reported.
+bool certified_config(Node& n, Ctx& c) {
+  const std::uint64_t node_budget = n.kids[0].u;
+  const std::uint64_t leaves = n.kids[1].u;
+  const std::uint64_t denominator = n.kids[2].u;
+  const std::string_view gap = n.kids[3].s;  // canonical decimal text: negative iff it starts with '-'
+  if (node_budget < 1 || node_budget > 1'000'000'000) return c.err.fail(out_of_range("NodeBudgetOutOfRange", node_budget));
+  if (leaves < 1 || leaves > (1u << 20)) return c.err.fail(out_of_range("CertificateLeavesOutOfRange", leaves));
+  if (denominator < 1 || denominator > (1u << 16)) return c.err.fail(out_of_range("DenominatorOutOfRange", denominator));
+  if (!gap.empty() && gap.front() == '-') return c.err.fail("invalid solver config: NegativeAcceptedGap");
+  return true;
+}
+
+constexpr Type t_model_digest{.k = K::Str, .check = &hex_digest};
+constexpr Type t_u32_list{.k = K::List, .sub = &t_u32};
+constexpr Type t_bool_list{.k = K::List, .sub = &t_bool};
+constexpr Type t_opt_incumbent{.k = K::Opt, .sub = &t_incumbent};
+constexpr Type t_opt_canon_int{.k = K::Opt, .sub = &t_canon_int};
+
+constexpr Variant kAlgorithms[] = {{"depth_first_dual_ascent", "DepthFirstDualAscent"}};
+
+constexpr Field kConfigFields[] = {
+    {"node_budget", &t_u64},
+    {"max_certificate_leaves", &t_u32},
+    {"bound_denominator", &t_u64},
+    {"accepted_gap", &t_canon_int},
+};
+
+constexpr Field kNodesExpanded[] = {{"nodes_expanded", &t_u64}};
+constexpr Field kGap[] = {{"gap", &t_canon_int}};
+constexpr Field kCore[] = {{"core", &t_u32_list}};
+constexpr Record kOptimalBySearch{"OptimalByDeterministicSearch", "SolveStatus", kNodesExpanded};
+constexpr Record kFeasibleWithGap{"FeasibleWithGap", "SolveStatus", kGap};
+constexpr Record kInfeasible{"Infeasible", "SolveStatus", kCore};
+constexpr Record kInfeasibleBySearch{"InfeasibleByDeterministicSearch", "SolveStatus", kNodesExpanded};
+
+constexpr Variant kStatuses[] = {
+    {"optimal", "Optimal"},
+    {"optimal_by_deterministic_search", "OptimalByDeterministicSearch", Form::Struct, nullptr, &kOptimalBySearch},
+    {"feasible_with_gap", "FeasibleWithGap", Form::Struct, nullptr, &kFeasibleWithGap},
+    {"infeasible", "Infeasible", Form::Struct, nullptr, &kInfeasible},
+    {"infeasible_by_deterministic_search", "InfeasibleByDeterministicSearch", Form::Struct, nullptr,
+     &kInfeasibleBySearch},
+    {"budget_exhausted", "BudgetExhausted"},
+};
+
+constexpr Field kLevelValueFields[] = {
+    {"known", &t_canon_int},
+    {"unknown_selected", &t_u32},
+};
+
+constexpr Field kObjectiveValueFields[] = {
+    {"levels", &t_level_value_list},
+    {"scalar", &t_canon_int},
+};
+
+constexpr Field kIncumbentFields[] = {
+    {"selected", &t_bool_list},
+    {"objective", &t_objective_value},
+};
+
+// Absent optionals are written as nil under their key, never left out.
+constexpr Field kCertificateFields[] = {
+    {"model_digest", &t_model_digest},
+    {"algorithm", &t_solver_algorithm},
+    {"config", &t_certified_solver_config},
+    {"status", &t_solve_status},
+    {"incumbent", &t_opt_incumbent, Presence::Optional},
+    {"lower_bound", &t_opt_canon_int, Presence::Optional},
+    {"proof", &t_bound_proof},
+    {"nodes_expanded", &t_u64},
+};
+
+}  // namespace
+
+constinit const Enum kSolverAlgorithm{"SolverAlgorithm", Repr::External, {}, {}, kAlgorithms};
+constinit const Enum kSolveStatus{"SolveStatus", Repr::External, {}, {}, kStatuses};
+constinit const Record kSolverConfigSpec{"SolverConfigSpec", {}, kConfigFields};
+constinit const Record kLevelValue{"LevelValue", {}, kLevelValueFields};
+constinit const Record kObjectiveValue{"ObjectiveValue", {}, kObjectiveValueFields};
+constinit const Record kIncumbent{"Incumbent", {}, kIncumbentFields};
+constinit const Record kCertificate{"Certificate", {}, kCertificateFields};
+
+constinit const Type t_solver_algorithm{.k = K::Enum, .enm = &kSolverAlgorithm};
+constinit const Type t_solve_status{.k = K::Enum, .enm = &kSolveStatus};
+constinit const Type t_solver_config_spec{.k = K::Record, .rec = &kSolverConfigSpec};
+constinit const Type t_certified_solver_config{.k = K::Record, .rec = &kSolverConfigSpec, .check = &certified_config};
+constinit const Type t_level_value{.k = K::Record, .rec = &kLevelValue};
+constinit const Type t_level_value_list{.k = K::List, .sub = &t_level_value};
+constinit const Type t_objective_value{.k = K::Record, .rec = &kObjectiveValue};
+constinit const Type t_incumbent{.k = K::Record, .rec = &kIncumbent};
+constinit const Type t_certificate{.k = K::Record, .rec = &kCertificate};
+
+}  // namespace ov::protocol::solver

@@ -1,0 +1,51 @@
+// Solver certificates and their proofs: the records a deterministic solve ends
+// in, which other domains (decision outcomes) carry.
+//
+// A proof is either one Lagrange dual that settles the bound at the root, or a
+// flat list of proof nodes (branch, forced, leaf) whose leaves are closed by a
+// dual. The codec carries proofs without checking that they hold.
+#pragma once
+
+#include "codec/schema.hpp"
+
+namespace ov::protocol::solver {
+
+// One multiplier of a dual: a constraint row and its numerator (canonical decimal i128).
+extern const codec::Record kDualEntry;
+// A common denominator and its entries.
+extern const codec::Record kLagrangeDual;
+// branch {var, first} | forced {var, value, row} | leaf {proof}; externally tagged.
+extern const codec::Enum kProofNode;
+// bound {dual} | infeasible {dual}; externally tagged.
+extern const codec::Enum kLeafProof;
+// tree {nodes} | root {dual}; externally tagged.
+extern const codec::Enum kBoundProof;
+
+extern const codec::Type t_dual_entry;
+extern const codec::Type t_dual_entry_list;   // no cap
+extern const codec::Type t_lagrange_dual;
+extern const codec::Type t_proof_node;
+extern const codec::Type t_proof_node_list;   // no cap
+extern const codec::Type t_leaf_proof;
+extern const codec::Type t_bound_proof;
+
+// The certificate and the values it holds.
+extern const codec::Enum kSolverAlgorithm;      // depth_first_dual_ascent
+extern const codec::Enum kSolveStatus;          // six ways a solve ends
+extern const codec::Record kSolverConfigSpec;   // node_budget, max_certificate_leaves, bound_denominator, accepted_gap
+extern const codec::Record kLevelValue;         // known (decimal i128), unknown_selected
+extern const codec::Record kObjectiveValue;     // levels, scalar
+extern const codec::Record kIncumbent;          // selected, objective
+extern const codec::Record kCertificate;
+
+extern const codec::Type t_solver_algorithm;
+extern const codec::Type t_solve_status;
+extern const codec::Type t_solver_config_spec;        // as read, without the range check
+extern const codec::Type t_certified_solver_config;   // refused unless within the certificate's ranges
+extern const codec::Type t_level_value;
+extern const codec::Type t_level_value_list;          // no cap
+extern const codec::Type t_objective_value;
+extern const codec::Type t_incumbent;
+extern const codec::Type t_certificate;
+
+}  // namespace ov::protocol::solver

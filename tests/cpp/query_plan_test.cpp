@@ -1,0 +1,142 @@
+// The query plan and the operator enumeration: forms, keys and variant names.
+#include <gtest/gtest.h>
+
+#include "protocol/query/query.hpp"
+#include "roundtrip.hpp"
+
+namespace {
+
+using ov::test::Case;
+using ov::test::roundtrip;
+using ov::test::s;
+namespace q = ov::protocol::query;
+
+const std::string kOpNames =
+    "one of `Scan`, `ScanAll`, `Filter`, `Traverse`, `Expand`, `Propagate`, `Rank`, `RankEmbed`, "
+    "`RankNodeDistance`, `RankMentions`, `RankMmr`, `RankText`, `FuseRrf`, `Reason`, `SparqlBgp`, "
+    "`ValidateShape`, `Udf`, `ForeignScan`, `AsOf`, `Window`, `WindowAgg`, `Foreign`, `SpatialScan`, "
+    "`Reproject`, `SpatialOp`, `TensorScan`, `TensorOp`, `Cep`, `SensorFuse`, `SensorAlign`, `TsScan`, "
+    "`Derive`, `Skill`, `Motif`, `Events`, `Probabilistic`, `EvidenceFor`, `Contradicts`, `SupportedBy`, "
+    "`BeliefAsOf`, `SourceReliability`, `ConfidenceOp`, `ExplainBelief`, `Attribute`, `DecisionScan`, "
+    "`Limit`, `Project`";
+
+// An operator: the one-entry map from its name to its body.
+std::string op(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
+
+const std::string kScanAll = op("ScanAll", "80");
+const std::string kScanA = op("Scan", "81" + s("label") + s("a"));
+const std::string kLimit1 = op("Limit", "81" + s("k") + "01");
+
+TEST(QueryPlan, MapAndSequenceForms) {
+  const std::string empty = "81" + s("ops") + "90";
+  const Case cases[] = {
+      {"81" + s("ops") + "90", empty},
+      {"9190", empty},
+      {"82" + s("ops") + "90" + s("note") + "92c0c0", empty},  // a further key is dropped
+      {"8100" "90", empty},                                     // position 0 names `ops`
+      {"81c403" "6f7073" "90", empty},                          // the key as a byte string
+      {"82" "05c0" + s("ops") + "90", empty},                   // an index naming no field is skipped
+      {"81" + s("ops") + "93" + kScanA + kScanAll + kLimit1, "81" + s("ops") + "93" + kScanA + kScanAll + kLimit1},
+      {"90", "error: invalid length 0, expected struct Plan with 1 element"},
+      {"929090", "error: invalid length 2, expected 1 element in sequence"},
+      {"82" + s("ops") + "90" + s("ops") + "90", "error: duplicate field `ops`"},
+      {"82" + s("ops") + "90" + s("ops") + "c0", "error: duplicate field `ops`"},  // before the value is read
+      {"80", "error: missing field `ops`"},
+      {"81" + s("note") + "01", "error: missing field `ops`"},
+      {"81cd0000" "90", "error: invalid type: integer `0`, expected field identifier"},
+      {"81ce00000000" "90", "error: invalid type: integer `0`, expected field identifier"},
+      {"81ff" "90", "error: invalid type: integer `-1`, expected field identifier"},
+      {"81c0" "90", "error: invalid type: unit value, expected field identifier"},
+      {"81" + s("ops") + "80", "error: invalid type: map, expected a sequence"},
+      {"91" "80", "error: invalid type: map, expected a sequence"},
+      {s("x"), "error: invalid type: string \"x\", expected struct Plan"},
+      {"c0", "error: invalid type: unit value, expected struct Plan"},
+      {"05", "error: invalid type: integer `5`, expected struct Plan"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(roundtrip(q::t_plan, c.in), c.out) << c.in;
+    if (c.out.rfind("error:", 0) != 0) {
+      EXPECT_EQ(roundtrip(q::t_plan, c.out), c.out) << "again: " << c.out;
+    }
+  }
+}
+
+TEST(QueryPlan, FirstFailingOperatorEndsTheRead) {
+  // The second operator fails; the third, which would fail differently, is never read.
+  const std::string plan = "81" + s("ops") + "93" + kScanAll + "05" + "80";
+  EXPECT_EQ(roundtrip(q::t_plan, plan), "error: invalid type: integer `5`, expected string or map");
+  // A failure deep inside a body passes through unchanged.
+  EXPECT_EQ(roundtrip(q::t_plan, "9191" + op("Limit", "91ff")), "error: invalid value: integer `-1`, expected usize");
+}
+
+TEST(QueryOp, FormsAndVariantIdentifiers) {
+  const Case cases[] = {
+      {op("ScanAll", "80"), kScanAll},
+      {op("ScanAll", "90"), kScanAll},
+      {"81c407" "5363616e416c6c" "80", kScanAll},   // the name as a byte string
+      {"8101" "80", kScanAll},                       // the name as an index
+      {"81cc01" "80", kScanAll},
+      {"81cf0000000000000001" "80", kScanAll},
+      {"812d" "81" + s("k") + "01", kLimit1},        // 45 is `Limit`
+      {"812e" "91" "90", op("Project", "81" + s("channels") + "90")},
+      {s("ScanAll"), "error: invalid type: unit variant, expected struct variant"},
+      {s("Scan"), "error: invalid type: unit variant, expected struct variant"},
+      {s("scan"), "error: unknown variant `scan`, expected " + kOpNames},  // a non-name fails first
+      {op("scan", "80"), "error: unknown variant `scan`, expected " + kOpNames},
+      {op("SCANALL", "80"), "error: unknown variant `SCANALL`, expected " + kOpNames},
+      {"81c401ff" "80", "error: unknown variant `\xef\xbf\xbd`, expected " + kOpNames},
+      {op("ScanAll", "c0"), "error: invalid type: unit value, expected struct variant"},
+      {op("ScanAll", "01"), "error: invalid type: integer `1`, expected struct variant"},
+      {op("ScanAll", s("x")), "error: invalid type: string \"x\", expected struct variant"},
+      {op("ScanAll", "9101"), "error: invalid length 1, expected 0 elements in sequence"},
+      {"80", "error: invalid value: map, expected map with a single key"},
+      {"82" + s("ScanAll") + "80" + s("Limit") + "80", "error: invalid value: map, expected map with a single key"},
+      {"05", "error: invalid type: integer `5`, expected string or map"},
+      {"c403" "616263", "error: invalid type: byte array, expected string or map"},
+      {"90", "error: invalid type: sequence, expected string or map"},
+      {"c0", "error: invalid type: unit value, expected string or map"},
+      {"812f80", "error: invalid value: integer `47`, expected variant index 0 <= i < 47"},
+      {"81cf00000000000000ff80", "error: invalid value: integer `255`, expected variant index 0 <= i < 47"},
+      {"81ff80", "error: invalid type: integer `-1`, expected variant identifier"},
+      {"81cd000180", "error: invalid type: integer `1`, expected variant identifier"},
+      {"81ce0000000180", "error: invalid type: integer `1`, expected variant identifier"},
+      {"81c380", "error: invalid type: boolean `true`, expected variant identifier"},
+      {"81c080", "error: invalid type: unit value, expected variant identifier"},
+      {op("Scan", "90"), "error: invalid length 0, expected struct variant Op::Scan with 1 element"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(roundtrip(q::t_op, c.in), c.out) << c.in;
+    if (c.out.rfind("error:", 0) != 0) {
+      EXPECT_EQ(roundtrip(q::t_op, c.out), c.out) << "again: " << c.out;
+    }
+  }
+}
+
+TEST(QueryOp, BodyKeysFollowTheFieldIdentifierRule) {
+  const Case cases[] = {
+      // Keys of every kind that can name a field are skipped when they name none.
+      {op("ScanAll", "84" + s("x") + "01" "c401ff" "02" "07" "03" "cf0000000000000009" "04"), kScanAll},
+      {op("ScanAll", "81cd000101"), "error: invalid type: integer `1`, expected field identifier"},
+      {op("ScanAll", "81d00101"), "error: invalid type: integer `1`, expected field identifier"},
+      {op("ScanAll", "81ca3f80000001"), "error: invalid type: floating point `1.0`, expected field identifier"},
+      {op("ScanAll", "819001"), "error: invalid type: sequence, expected field identifier"},
+      {op("Scan", "82" + s("label") + s("a") + "cd0000" + s("b")),
+       "error: invalid type: integer `0`, expected field identifier"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(roundtrip(q::t_op, c.in), c.out) << c.in;
+    if (c.out.rfind("error:", 0) != 0) {
+      EXPECT_EQ(roundtrip(q::t_op, c.out), c.out) << "again: " << c.out;
+    }
+  }
+}
+
+TEST(QueryOp, NestedOperatorListsAreUnbounded) {
+  // 300 operators in one list: the list header grows to 0xdc and nothing caps it.
+  std::string ops;
+  for (int k = 0; k < 300; ++k) ops += kScanAll;
+  const std::string plan = "81" + s("ops") + "dc012c" + ops;
+  EXPECT_EQ(roundtrip(q::t_plan, plan), plan);
+}
+
+}  // namespace
