@@ -10,17 +10,10 @@
 namespace {
 
 using ov::test::Case;
+using ov::test::check;
 using ov::test::roundtrip;
 using ov::test::s;
 namespace ch = ov::protocol::change;
-
-// Each case's output; a canonical output read again writes the same bytes.
-void check(const ov::codec::Type& t, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(t, c.in), c.out) << c.in;
-    if (c.out.rfind("error: ", 0) != 0) EXPECT_EQ(roundtrip(t, c.out), c.out) << "read again: " << c.out;
-  }
-}
 
 std::string header(unsigned fix, std::size_t n) {
   static constexpr char kDigits[] = "0123456789abcdef";

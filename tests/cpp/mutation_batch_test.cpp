@@ -13,20 +13,10 @@ namespace {
 
 namespace mu = ov::protocol::mutation;
 using ov::test::Case;
+using ov::test::check;
 using ov::test::compact_hex;
 using ov::test::roundtrip;
 using ov::test::s;
-
-// Each case, then each canonical output read again: it must come back unchanged.
-template <std::size_t N>
-void check(const ov::codec::Type& t, const Case (&cases)[N]) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(t, c.in), c.out) << c.in.substr(0, 160);
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(t, c.out), c.out) << "again: " << c.out.substr(0, 160);
-    }
-  }
-}
 
 std::string header(bool map, std::size_t n) {
   return compact_hex(map ? ov::codec::testing::M(n) : ov::codec::testing::A(n));

@@ -14,14 +14,11 @@
 namespace {
 
 using ov::test::Case;
+using ov::test::check;
 using ov::test::roundtrip;
 using ov::test::s;
 namespace ob = ov::protocol::outbox;
 namespace mu = ov::protocol::mutation;
-
-void check(const ov::codec::Type& t, const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(roundtrip(t, c.in), c.out) << c.in;
-}
 
 std::string header(unsigned fix, std::size_t n) {
   static constexpr char kDigits[] = "0123456789abcdef";

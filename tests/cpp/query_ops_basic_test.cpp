@@ -13,17 +13,8 @@ namespace q = ov::protocol::query;
 
 std::string op(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
 
-void check(const Case* begin, const Case* end) {
-  for (const Case* c = begin; c != end; ++c) {
-    EXPECT_EQ(roundtrip(q::t_op, c->in), c->out) << c->in;
-    // Canonical output read again is written back unchanged.
-    if (c->out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(q::t_op, c->out), c->out) << "again: " << c->out;
-    }
-  }
-}
-template <std::size_t N>
-void check(const Case (&cases)[N]) { check(cases, cases + N); }
+// Operator cases.
+void check(std::span<const Case> cases) { ov::test::check(q::t_op, cases); }
 
 TEST(QueryOpScan, Label) {
   const std::string scan_a = op("Scan", "81" + s("label") + s("a"));

@@ -13,16 +13,9 @@ namespace q = ov::protocol::query;
 
 std::string op(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
 
-template <std::size_t N>
-void check(const Case (&cases)[N]) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(q::t_op, c.in), c.out) << c.in;
-    // Canonical output read again is written back unchanged.
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(q::t_op, c.out), c.out) << "again: " << c.out;
-    }
-  }
-}
+// Operator cases.
+void check(std::span<const Case> cases) { ov::test::check(q::t_op, cases); }
+
 
 TEST(QueryOpRank, QueryVector) {
   auto rank = [](const std::string& query) { return op("Rank", "81" + s("query") + query); };

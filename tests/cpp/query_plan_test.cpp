@@ -53,12 +53,7 @@ TEST(QueryPlan, MapAndSequenceForms) {
       {"c0", "error: invalid type: unit value, expected struct Plan"},
       {"05", "error: invalid type: integer `5`, expected struct Plan"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(q::t_plan, c.in), c.out) << c.in;
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(q::t_plan, c.out), c.out) << "again: " << c.out;
-    }
-  }
+  ov::test::check(q::t_plan, cases);
 }
 
 TEST(QueryPlan, FirstFailingOperatorEndsTheRead) {
@@ -104,12 +99,7 @@ TEST(QueryOp, FormsAndVariantIdentifiers) {
       {"81c080", "error: invalid type: unit value, expected variant identifier"},
       {op("Scan", "90"), "error: invalid length 0, expected struct variant Op::Scan with 1 element"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(q::t_op, c.in), c.out) << c.in;
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(q::t_op, c.out), c.out) << "again: " << c.out;
-    }
-  }
+  ov::test::check(q::t_op, cases);
 }
 
 TEST(QueryOp, BodyKeysFollowTheFieldIdentifierRule) {
@@ -123,12 +113,7 @@ TEST(QueryOp, BodyKeysFollowTheFieldIdentifierRule) {
       {op("Scan", "82" + s("label") + s("a") + "cd0000" + s("b")),
        "error: invalid type: integer `0`, expected field identifier"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(q::t_op, c.in), c.out) << c.in;
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(q::t_op, c.out), c.out) << "again: " << c.out;
-    }
-  }
+  ov::test::check(q::t_op, cases);
 }
 
 TEST(QueryOp, NestedOperatorListsAreUnbounded) {

@@ -8,6 +8,7 @@
 namespace {
 
 using ov::test::Case;
+using ov::test::check;
 using ov::test::roundtrip;
 using ov::test::s;
 namespace q = ov::protocol::query;
@@ -18,17 +19,6 @@ const std::string kPredNames =
     "`SpatialOverlaps`, `SpatialEquals`, `SpatialDisjoint`";
 
 std::string pred(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
-
-template <std::size_t N>
-void check(const ov::codec::Type& t, const Case (&cases)[N]) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(t, c.in), c.out) << c.in;
-    // Canonical output read again is written back unchanged.
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(t, c.out), c.out) << "again: " << c.out;
-    }
-  }
-}
 
 TEST(QueryPredicate, WorkedExamples) {
   const Case cases[] = {

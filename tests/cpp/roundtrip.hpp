@@ -2,7 +2,11 @@
 // written as unbroken hexadecimal, errors as "error: " and the text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "codec_test_support.hpp"
@@ -28,5 +32,21 @@ struct Case {
   std::string in;
   std::string out;
 };
+
+// One case: the output for `in`; an accepted output, read again, must be
+// written back unchanged (canonical output is a fixed point).
+inline void check_case(const ov::codec::Type& t, const Case& c) {
+  EXPECT_EQ(roundtrip(t, c.in), c.out) << c.in.substr(0, 200);
+  if (c.out.rfind("error:", 0) != 0) {
+    EXPECT_EQ(roundtrip(t, c.out), c.out) << "read again: " << c.out.substr(0, 200);
+  }
+}
+
+inline void check(const ov::codec::Type& t, std::span<const Case> cases) {
+  for (const Case& c : cases) check_case(t, c);
+}
+inline void check(const ov::codec::Type& t, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) check_case(t, c);
+}
 
 }  // namespace ov::test

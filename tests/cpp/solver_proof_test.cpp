@@ -11,20 +11,10 @@
 namespace {
 
 using ov::test::Case;
+using ov::test::check;
 using ov::test::roundtrip;
 using ov::test::s;
 namespace solver = ov::protocol::solver;
-
-// Each case's output, and a canonical output read again is written back unchanged.
-template <std::size_t N>
-void check(const ov::codec::Type& t, const Case (&cases)[N]) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(t, c.in), c.out) << c.in;
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(t, c.out), c.out) << "again: " << c.out;
-    }
-  }
-}
 
 std::string repeat(const std::string& x, int n) {
   std::string out;
