@@ -57,7 +57,8 @@ bool read_int(K k, const Value& v, Node& out, Err& e) {
 bool read_float(K k, const Value& v, Node& out, Err& e) {
   const bool single = k == K::F32;
   double d = 0;
-  if (v.is_float()) d = single ? static_cast<double>(static_cast<float>(v.f)) : v.f;
+  // A 32-bit float is kept as it came, a signalling NaN included.
+  if (v.is_float()) d = single && v.kind == Value::F64 ? static_cast<double>(static_cast<float>(v.f)) : v.f;
   else if (v.is_unsigned()) d = single ? static_cast<double>(static_cast<float>(v.u)) : static_cast<double>(v.u);
   else if (v.is_signed()) d = single ? static_cast<double>(static_cast<float>(v.i)) : static_cast<double>(v.i);
   else return e.fail(invalid_type(unexpected(v), width_name(k)));

@@ -97,7 +97,7 @@ void write(Writer& w, const Node& n) {
     case Node::Bool: return w.boolean(n.b);
     case Node::UInt: return w.uint(n.u);
     case Node::SInt: return w.sint(n.i);
-    case Node::F32: return w.f32(static_cast<float>(n.f));
+    case Node::F32: return w.f32_bits(ov::mp::double_to_f32_bits(n.f));
     case Node::F64: return w.f64(n.f);
     case Node::Str: return w.str(n.s);
     case Node::Bin: return w.bin(n.s);

@@ -67,7 +67,7 @@ bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e) {
     case 0xc2: case 0xc3: v.kind = Value::Bool; v.b = m == 0xc3; return true;
     case 0xca:
       if (!r.be(4, x, e)) return false;
-      v.kind = Value::F32; v.f = std::bit_cast<float>(static_cast<std::uint32_t>(x)); return true;
+      v.kind = Value::F32; v.f = f32_bits_to_double(static_cast<std::uint32_t>(x)); return true;
     case 0xcb:
       if (!r.be(8, x, e)) return false;
       v.kind = Value::F64; v.f = std::bit_cast<double>(x); return true;

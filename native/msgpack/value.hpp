@@ -4,6 +4,7 @@
 // count as indexes only in the 8-bit and 64-bit unsigned forms.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,26 @@
 #include "msgpack/reader.hpp"
 
 namespace ov::mp {
+
+// Exact conversions between the bits of a 32-bit float and a double. The
+// hardware conversions set a NaN's quiet bit; these keep a signalling NaN and
+// its payload, so a 32-bit float read and written again keeps every bit.
+constexpr double f32_bits_to_double(std::uint32_t bits) {
+  if ((bits & 0x7f800000u) != 0x7f800000u || (bits & 0x007fffffu) == 0)
+    return static_cast<double>(std::bit_cast<float>(bits));
+  const std::uint64_t sign = static_cast<std::uint64_t>(bits >> 31) << 63;
+  return std::bit_cast<double>(sign | 0x7ff0000000000000ull | static_cast<std::uint64_t>(bits & 0x007fffffu) << 29);
+}
+// The 32-bit float nearest `d`; a NaN keeps its sign, its quiet bit and the top of its payload
+// (a signalling NaN whose kept payload would be empty becomes quiet, never infinite).
+constexpr std::uint32_t double_to_f32_bits(double d) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  if ((bits & 0x7ff0000000000000ull) != 0x7ff0000000000000ull || (bits & 0x000fffffffffffffull) == 0)
+    return std::bit_cast<std::uint32_t>(static_cast<float>(d));
+  std::uint32_t mantissa = static_cast<std::uint32_t>((bits & 0x000fffffffffffffull) >> 29);
+  if (mantissa == 0) mantissa = 0x00400000u;
+  return static_cast<std::uint32_t>(bits >> 63) << 31 | 0x7f800000u | mantissa;
+}
 
 struct Value {
   enum Kind : std::uint8_t {

@@ -44,7 +44,8 @@ class Writer {
     else if (v >= INT32_MIN) { if (room(5)) { byte(0xd2); be(u, 4); } }
     else if (room(9)) { byte(0xd3); be(u, 8); }
   }
-  void f32(float v) { if (room(5)) { byte(0xca); be(std::bit_cast<std::uint32_t>(v), 4); } }
+  void f32(float v) { f32_bits(std::bit_cast<std::uint32_t>(v)); }
+  void f32_bits(std::uint32_t bits) { if (room(5)) { byte(0xca); be(bits, 4); } }
   void f64(double v) { if (room(9)) { byte(0xcb); be(std::bit_cast<std::uint64_t>(v), 8); } }
   void str(std::string_view s) { if (header(s.size(), 0xa0, 31, 0xd9, 0xda, 0xdb)) raw(s); }
   void bin(std::string_view s) { if (header(s.size(), 0, 0, 0xc4, 0xc5, 0xc6)) raw(s); }

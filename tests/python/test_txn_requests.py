@@ -576,12 +576,13 @@ def singles(*bits: int) -> bytes:
     (array(f64(-0.0)), singles(0x80000000)),
     (array(f32(float("inf")), f32(float("-inf"))), singles(0x7F800000, 0xFF800000)),
     (array(b"\xca\x7f\xc0\x01\x23"), singles(0x7FC00123)),  # a single NaN keeps its payload
+    (array(b"\xca\x7f\x80\x00\x01", b"\xca\xff\xbf\xff\xff"), singles(0x7F800001, 0xFFBFFFFF)),  # signalling
     (array(f64(float("nan"))), singles(0x7FC00000)),
     (array(b"\xcb\xff\xf8\x00\x00\x00\x00\x00\x00"), singles(0xFFC00000)),  # NaN keeps its sign
     (array16(16) + f32(1.0) * 16, array16(16) + f32(1.0) * 16),
     (array16(3) + f32(1.0) * 3, fixarray(3) + f32(1.0) * 3),
 ], ids=["empty", "mixed", "overflow", "negative-overflow", "rounded-integer", "u64-max",
-        "i64-min", "tenth", "negative-zero", "infinities", "nan-payload", "nan", "negative-nan",
+        "i64-min", "tenth", "negative-zero", "infinities", "nan-payload", "signalling-nan", "nan", "negative-nan",
         "array16", "smallest-header"])
 def test_embedding_is_a_list_of_singles(given, written):
     assert body("TxnAddEmbedding", embedding(given)) == embedding_body(written)
