@@ -331,6 +331,18 @@ def _eigh(inp, n):
     return (lambda: on.eigh(a)), (lambda: _out(tuple(np.linalg.eigh(np.asarray(a)))))
 
 
+@case("eigsh", MATRIX)
+def _eigsh(inp, n):
+    a, k = inp.spd(n), max(1, n // 10)
+
+    def numpy_eigsh():
+        w, v = np.linalg.eigh(np.asarray(a))
+        pick = np.sort(np.argsort(np.abs(w), kind="stable")[:k])  # ascending w among the k smallest |w|
+        return w[pick].tolist(), v[:, pick].tolist()
+
+    return (lambda: on.eigsh(a, k)), numpy_eigsh
+
+
 @case("cholesky", MATRIX)
 def _cholesky(inp, n):
     a = inp.spd(n)
@@ -351,7 +363,7 @@ def _lstsq(inp, n):
 
 
 # Results that are unique (no sign / basis freedom) are compared once per cell before timing.
-UNCHECKED = {"qr", "svd", "eigh"}
+UNCHECKED = {"qr", "svd", "eigh", "eigsh"}
 
 
 def _close(x, y):
