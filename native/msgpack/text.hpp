@@ -48,6 +48,21 @@ struct ShortestDigits {
 };
 ShortestDigits shortest_digits(double positive_finite);
 
+// The code point of the well-formed UTF-8 sequence starting at `s[i]`, with its
+// length in bytes; length 0 for a malformed or cut sequence.
+struct Utf8CodePoint {
+  char32_t cp;
+  std::size_t len;
+};
+Utf8CodePoint decode_utf8_at(std::string_view s, std::size_t i) noexcept;
+
+// True for the 25 code points of the Unicode White_Space property.
+bool is_unicode_white_space(char32_t c) noexcept;
+
+// `text` without White_Space code points at either end. Bytes that are not
+// well-formed UTF-8 are never white space, so trimming stops at them.
+std::string_view trim_unicode_white_space(std::string_view text) noexcept;
+
 // The character classes behind append_debug_quoted, per the build's Unicode data.
 bool is_printable(char32_t c) noexcept;
 bool is_grapheme_extend(char32_t c) noexcept;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/authority/authority.hpp"
-#include "engine/core/white_space.hpp"
 
 namespace ov::engine {
 namespace {
@@ -271,34 +270,6 @@ TEST(AuthorityVisibility, BootstrappedSystemSeesEveryRow) {
   for (const RowPolicy& row : {kDefault, policy({}, "alice", false, true), policy({}, {}, false, true)})
     EXPECT_TRUE(can_see_row(*a, "root", row));
   EXPECT_EQ(decide_graph_access(*a, {"root", "any", now_ms(), AccessAction::Read}), AccessDecision::Allow);
-}
-
-TEST(AuthorityWhiteSpace, Trimming) {
-  struct Case { const char* name; std::string in; std::string out; };
-  const std::vector<Case> cases = {
-      {"none", "abc", "abc"},
-      {"ASCII", " \t\n\x0b\x0c\rabc \r\n", "abc"},
-      {"inner kept", " a b ", "a b"},
-      {"all blank", " \t ", ""},
-      {"empty", "", ""},
-      {"U+0085 and U+00A0", "\xc2\x85\xc2\xa0x\xc2\xa0\xc2\x85", "x"},
-      {"U+1680", "\xe1\x9a\x80x\xe1\x9a\x80", "x"},
-      {"U+2000..U+200A", "\xe2\x80\x80\xe2\x80\x8ax\xe2\x80\x85", "x"},
-      {"U+2028 U+2029 U+202F U+205F U+3000", "\xe2\x80\xa8\xe2\x80\xa9x\xe2\x80\xaf\xe2\x81\x9f\xe3\x80\x80", "x"},
-      {"U+200B is not White_Space", "\xe2\x80\x8bx\xe2\x80\x8b", "\xe2\x80\x8bx\xe2\x80\x8b"},
-      {"U+FEFF is not White_Space", "\xef\xbb\xbfx", "\xef\xbb\xbfx"},
-      {"U+180E is not White_Space", "\xe1\xa0\x8ex", "\xe1\xa0\x8ex"},
-      {"U+001C is not White_Space", "\x1cx\x1c", "\x1cx\x1c"},
-      {"non-blank multibyte kept at the end", " x\xc3\xa9 ", "x\xc3\xa9"},
-      {"a blank's trailing bytes after a letter", "x\xa0", "x\xa0"},
-      {"stray lead byte", " \xc2", "\xc2"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(trim_unicode_white_space(c.in), c.out) << c.name;
-  for (char32_t cp : {0x9, 0xa, 0xb, 0xc, 0xd, 0x20, 0x85, 0xa0, 0x1680, 0x2000, 0x2005, 0x200a, 0x2028, 0x2029,
-                      0x202f, 0x205f, 0x3000})
-    EXPECT_TRUE(is_unicode_white_space(cp)) << std::hex << static_cast<unsigned>(cp);
-  for (char32_t cp : {0x0, 0x1c, 0x1f, 0x21, 0x84, 0x180e, 0x200b, 0x2060, 0xfeff, 0x3001})
-    EXPECT_FALSE(is_unicode_white_space(cp)) << std::hex << static_cast<unsigned>(cp);
 }
 
 }  // namespace

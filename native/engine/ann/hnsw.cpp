@@ -598,7 +598,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
       const std::uint32_t e = block[1 + k];
       if (s.visited.insert(e)) {
         prefetch(vec(e));  // the first two lines; the kernel fetches ahead from there
-        prefetch(vec(e) + 16);
+        if (dim_ > 16) prefetch(vec(e) + 16);  // (no pointer past a short or empty vector)
         fresh[m++] = e;
       }
     }

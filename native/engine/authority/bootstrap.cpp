@@ -1,7 +1,7 @@
 #include "engine/authority/bootstrap.hpp"
 
 #include "engine/authority/authority.hpp"
-#include "engine/core/white_space.hpp"
+#include "msgpack/text.hpp"
 
 namespace ov::engine {
 namespace {
@@ -30,7 +30,7 @@ bool bootstrap_pending(const EmbeddedAuthority& authority) {
 
 std::optional<std::string> bootstrap(EmbeddedAuthority& authority, const EngineIdentity& identity) {
   if (!bootstrap_pending(authority)) return std::string(kBootstrapNotPendingText);
-  if (trim_unicode_white_space(identity.agent_id).empty() || identity.role.kind != IdentityRoleKind::System ||
+  if (ov::mp::trim_unicode_white_space(identity.agent_id).empty() || identity.role.kind != IdentityRoleKind::System ||
       !identity.teams.empty() || !identity.roles.empty())
     return std::string(kBootstrapBadIdentityText);
 

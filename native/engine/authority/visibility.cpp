@@ -5,7 +5,7 @@
 #include <span>
 
 #include "engine/authority/authority.hpp"
-#include "engine/core/white_space.hpp"
+#include "msgpack/text.hpp"
 #include "codec/codec.hpp"
 #include "msgpack/intake.hpp"
 #include "msgpack/reader.hpp"
@@ -111,7 +111,7 @@ RowPolicy read_row_policy(std::string_view blob) {
     std::string_view rest = r.grants.text;
     while (true) {
       const std::size_t comma = rest.find(',');
-      const std::string_view name = trim_unicode_white_space(rest.substr(0, comma));
+      const std::string_view name = ov::mp::trim_unicode_white_space(rest.substr(0, comma));
       if (!name.empty()) policy.grants.emplace_back(name);
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);

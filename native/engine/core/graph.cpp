@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/events.hpp"
-#include "engine/core/white_space.hpp"
+#include "msgpack/text.hpp"
 #include "msgpack/digest.hpp"
 
 namespace ov::engine {
@@ -109,7 +109,7 @@ std::optional<std::string> GraphRegistry::create(std::string_view name, std::uin
            "' are reserved for non-graph RBAC resources";
   if (graphs_.find(name) != graphs_.end() || descriptors_.contains(name))
     return "INVALID_ARGUMENT: Graph '" + std::string(name) + "' already exists";
-  if (trim_unicode_white_space(incarnation_id).empty()) return "graph incarnation id must not be empty";
+  if (ov::mp::trim_unicode_white_space(incarnation_id).empty()) return "graph incarnation id must not be empty";
   auto record = std::make_shared<GraphRecord>();
   if (materialized_version != 0) record->materialized_version.store(materialized_version);
   attach_provided_plugins(*record, name, index_plugin_provider);

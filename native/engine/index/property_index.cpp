@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "engine/core/graph.hpp"
-#include "engine/core/white_space.hpp"
+#include "msgpack/text.hpp"
 #include "engine/index/rebuild.hpp"
 #include "msgpack/text.hpp"
 
@@ -80,7 +80,7 @@ void raise_to(std::atomic<std::uint64_t>& target, std::uint64_t value) {
 
 std::uint64_t parse_max_indexed_properties(std::optional<std::string_view> value) {
   if (!value || !ov::mp::is_utf8(*value)) return kDefaultMaxIndexedProperties;
-  std::string_view s = trim_unicode_white_space(*value);
+  std::string_view s = ov::mp::trim_unicode_white_space(*value);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return kDefaultMaxIndexedProperties;
   std::uint64_t n = 0;
@@ -97,7 +97,7 @@ std::vector<std::string> parse_indexed_properties(std::optional<std::string_view
   std::string_view rest = *value;
   while (true) {
     const std::size_t comma = rest.find(',');
-    const std::string_view item = trim_unicode_white_space(rest.substr(0, comma));
+    const std::string_view item = ov::mp::trim_unicode_white_space(rest.substr(0, comma));
     if (!item.empty()) keys.emplace_back(item);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

@@ -8,6 +8,7 @@
 
 #include "codec/node.hpp"
 #include "msgpack/error.hpp"
+#include "msgpack/text.hpp"
 #include "protocol/mutation/mutation.hpp"
 
 namespace ov::protocol::mutation {
@@ -18,36 +19,7 @@ namespace {
 
 constexpr std::string_view kScopeIdentityTag = "ov/mutation-scope-identity/v1";
 
-// The next code point of valid UTF-8 at `at`, advancing `at`.
-char32_t next_code_point(std::string_view s, std::size_t& at) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = b(at);
-  if (lead < 0x80) { ++at; return lead; }
-  if (lead < 0xe0) { const char32_t c = ((lead & 0x1fu) << 6) | (b(at + 1) & 0x3fu); at += 2; return c; }
-  if (lead < 0xf0) {
-    const char32_t c = ((lead & 0x0fu) << 12) | ((b(at + 1) & 0x3fu) << 6) | (b(at + 2) & 0x3fu);
-    at += 3;
-    return c;
-  }
-  const char32_t c = ((lead & 0x07u) << 18) | ((b(at + 1) & 0x3fu) << 12) | ((b(at + 2) & 0x3fu) << 6) | (b(at + 3) & 0x3fu);
-  at += 4;
-  return c;
-}
-
-// The last code point of valid, non-empty UTF-8.
-char32_t last_code_point(std::string_view s) {
-  std::size_t at = s.size() - 1;
-  while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xc0) == 0x80) --at;
-  return next_code_point(s, at);
-}
-
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
 
 std::string labelled(std::string_view label, std::string_view rest) {
   std::string m(label);
@@ -131,10 +103,12 @@ std::optional<std::string> check_mutation_identity_text(std::string_view text, s
                                                         std::string_view label) {
   if (text.empty()) return labelled(label, " must not be empty");
   if (text.size() > max_bytes) return labelled(label, " is invalid");
-  for (std::size_t at = 0; at < text.size();)
-    if (is_control(next_code_point(text, at))) return labelled(label, " is invalid");
-  std::size_t first = 0;
-  if (is_white_space(next_code_point(text, first)) || is_white_space(last_code_point(text)))
+  for (std::size_t at = 0; at < text.size();) {
+    const mp::Utf8CodePoint d = mp::decode_utf8_at(text, at);
+    if (d.len == 0 || is_control(d.cp)) return labelled(label, " is invalid");
+    at += d.len;
+  }
+  if (mp::trim_unicode_white_space(text).size() != text.size())
     return labelled(label, " must use exact non-whitespace boundary bytes");
   return std::nullopt;
 }
