@@ -477,3 +477,43 @@ def test_envelope_failures_pass_through_unchanged(kind):
     del broken["privacy"]
     assert decode_error(op_frame(name, {field: broken})) == "missing field `privacy`"
     assert decode_error(op_frame(list_name, {list_field: [build(), broken]})) == "missing field `privacy`"
+
+
+# --- the scope identity digest through a whole request ---------------------------------------
+
+GRAPH_DIGEST = "cc045418070622745d015959a92c7ecc131265d52884327089e328ad16e3ee75"
+NATIVE_DIGEST = "d2df3c7769775de655c8564902caf3c9618357d2ce953ddec6a0e041225152d9"
+
+
+def identity_with(scope: dict, digest_hex: str) -> dict:
+    digest = bytes.fromhex(digest_hex)
+    return {"tenant": "acme", "scope": scope, "incarnation_id": "i-7",
+            "identity_digest": Raw(array16(32) + b"".join(msgpack.packb(b) for b in digest))}
+
+
+def flipped(digest_hex: str) -> str:
+    return digest_hex[:-1] + ("4" if digest_hex[-1] != "4" else "5")
+
+
+@pytest.mark.parametrize(("scope", "digest", "outcome"), [
+    ({"kind": "graph", "graph": "orders"}, GRAPH_DIGEST, None),
+    ({"kind": "native", "domain": "kv_store", "resource": "cache"}, NATIVE_DIGEST, None),
+    ({"kind": "graph", "graph": "orders"}, flipped(GRAPH_DIGEST), "mutation scope identity digest mismatch"),
+    ({"kind": "graph", "graph": "orders"}, NATIVE_DIGEST, "mutation scope identity digest mismatch"),
+    ({"kind": "native", "domain": "kv_store", "resource": "cache"}, GRAPH_DIGEST,
+     "mutation scope identity digest mismatch"),
+    ({"kind": "native", "domain": "graph_rows", "resource": "cache"}, NATIVE_DIGEST,
+     "mutation domain 'graph_rows' cannot own a native scope"),
+], ids=["graph", "native", "graph-flipped", "graph-given-native", "native-given-graph", "graph-domain-native"])
+def test_scope_identity_digest_is_recomputed(scope, digest, outcome):
+    item = envelope()
+    item["mutation"]["identity"] = identity_with(scope, digest)
+    frame_bytes = op_frame("ApplyChangeEnvelope", {"envelope": item})
+    if outcome is not None:
+        assert decode_error(frame_bytes) == outcome
+        return
+    out = _canonical_request_body(frame_bytes)
+    # The digest is written back as the 32 integers it was read from.
+    written = bytes(msgpack.unpackb(out, strict_map_key=False)["params"]["envelope"]["mutation"]["identity"]
+                    ["identity_digest"])
+    assert written.hex() == digest
