@@ -318,6 +318,60 @@ TEST_F(NumericDenseVariantAgreement, SymmetricEigen) {
   }
 }
 
+// ---- results do not depend on where the buffers lie ------------------------------
+
+// A copy of `x` starting `shift` doubles into a fresh buffer, so that successive
+// shifts put it at every alignment a vector load can care about.
+struct Shifted {
+  Shifted(const std::vector<double>& x, std::size_t shift) : buffer(x.size() + 8, kNaN), at(buffer.data() + shift) {
+    std::copy(x.begin(), x.end(), at);
+  }
+  Shifted(std::size_t size, std::size_t shift) : buffer(size + 8, kNaN), at(buffer.data() + shift) {}
+  std::vector<double> values(std::size_t size) const { return std::vector<double>(at, at + size); }
+  std::vector<double> buffer;
+  double* at;
+};
+
+TEST(NumericDenseVariant, ResultsDoNotDependOnBufferAlignment) {
+  for (const dense::Routines* build : builds())
+    for (const Shape& s : {Shape{3, 2}, Shape{7, 5}, Shape{5, 7}, Shape{40, 40}, Shape{130, 90}}) {
+      const std::size_t k = std::min(s.m, s.n);
+      const std::string what = std::string(build->name) + " " + std::to_string(s.m) + "x" + std::to_string(s.n);
+      const std::vector<double> a = rect(s.m, s.n, 21);
+      std::vector<double> sym(s.n * s.n);
+      for (std::size_t i = 0; i < s.n; ++i)
+        for (std::size_t j = 0; j < s.n; ++j) sym[i * s.n + j] = a[(i % s.m) * s.n + j] + a[(j % s.m) * s.n + i];
+      std::vector<std::vector<double>> first;
+      for (std::size_t shift = 0; shift < 4; ++shift) {
+        std::vector<std::vector<double>> got;
+        Shifted in(a, shift), q(s.m * k, shift), r(k * s.n, shift);
+        build->householder_qr(s.m, s.n, in.at, 0, q.at, r.at);
+        got.push_back(q.values(s.m * k));
+        got.push_back(r.values(k * s.n));
+        Shifted sv(k, shift), u(s.m * k, shift), v(s.n * k, shift);
+        ASSERT_TRUE(build->svd(s.m, s.n, in.at, true, sv.at, u.at, v.at)) << what;
+        got.push_back(sv.values(k));
+        got.push_back(u.values(s.m * k));
+        got.push_back(v.values(s.n * k));
+        std::vector<double> inv = sv.values(k);
+        for (auto& x : inv) x = 1.0 / x;
+        Shifted sinv(inv, shift), p(s.n * s.m, shift);
+        build->pinv_product(s.m, s.n, k, u.at, sinv.at, v.at, p.at);
+        got.push_back(p.values(s.n * s.m));
+        Shifted sin(sym, shift), w(s.n, shift), vec(s.n * s.n, shift);
+        ASSERT_TRUE(build->symmetric_eigen(s.n, sin.at, w.at, vec.at)) << what;
+        got.push_back(w.values(s.n));
+        got.push_back(vec.values(s.n * s.n));
+        if (shift == 0) {
+          first = got;
+          continue;
+        }
+        for (std::size_t part = 0; part < got.size(); ++part)
+          expect_same_bits(first[part], got[part], what + " shift " + std::to_string(shift) + " part " + std::to_string(part));
+      }
+    }
+}
+
 // ---- the run-time choice -------------------------------------------------------
 
 TEST(NumericDenseVariant, ChoiceHonoursTheOverride) {

@@ -315,7 +315,10 @@ def test_lstsq_is_the_pseudo_inverse_solution(m, n, data):
     p = numeric.pinv(a.tolist())
     assert np.array_equal(got, np.array([blocked_dot(row, b.tolist()) for row in p]), equal_nan=True)
     assume(np.all((a == 0) | (np.abs(a) > 1e-100)) and np.linalg.cond(a) < 1e6)
-    expected = np.linalg.lstsq(a, b, rcond=None)[0]
+    # NumPy's pseudo-inverse times b, not np.linalg.lstsq: LAPACK's QR-based driver loses the
+    # solution when b lies almost outside the range of a (a = [[0], [1.4e-45]], b = [1, 1.4e-45]
+    # gives -0.0 instead of 1.0), while both pseudo-inverse products are accurate there.
+    expected = np.linalg.pinv(a) @ b
     # Entries that cancel carry rounding noise relative to the largest entry.
     scale = max(1.0, float(np.max(np.abs(expected))))
     np.testing.assert_allclose(got, expected, rtol=1e-6, atol=1e-6 * scale)

@@ -34,8 +34,15 @@ void pinv_product(std::size_t m, std::size_t n, std::size_t k, const double* u, 
   const auto ni = static_cast<Eigen::Index>(n);
   const auto ki = static_cast<Eigen::Index>(k);
   const Matrix scaled_u = Eigen::Map<const Matrix>(u, mi, ki) * Eigen::Map<const Eigen::VectorXd>(inv, ki).asDiagonal();
+  const Matrix vm = Eigen::Map<const Matrix>(v, ni, ki);
+  // The product goes to a matrix of Eigen's own (aligned) before the copy out:
+  // how Eigen splits a small product between vector and scalar code, which
+  // round differently once multiply-adds are fused, follows the alignment of
+  // the destination, and the result must not depend on where `out` lies.
+  Matrix product(mi, ni);
+  product.noalias() = scaled_u * vm.transpose();
   // The m x n product, column-major, is the n x m result row-major.
-  Eigen::Map<Matrix>(out, mi, ni).noalias() = scaled_u * Eigen::Map<const Matrix>(v, ni, ki).transpose();
+  Eigen::Map<Matrix>(out, mi, ni) = product;
 }
 
 }  // namespace ov::num::OV_DENSE_NS

@@ -183,13 +183,15 @@ bool symmetric_eigen(std::size_t n, const double* a, double* w, double* v) {
   using Vector = Eigen::VectorXd;
   using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
   const auto ni = static_cast<Eigen::Index>(n);
-  Eigen::Map<Vector> diag(w, ni);
-  Eigen::Map<Matrix> q(v, ni, ni);
   if (n == 1) {
-    diag(0) = a[0];
-    q(0, 0) = 1.0;
+    w[0] = a[0];
+    v[0] = 1.0;
     return true;
   }
+  // All arithmetic runs on Eigen's own (aligned) storage: how Eigen splits an
+  // operation between vector and scalar code, which round differently once
+  // multiply-adds are fused, follows the alignment of the data, and the result
+  // must not depend on where the caller's buffers lie. w and v receive copies.
   // The lower triangle, mapped into [-1, 1].
   Matrix mat = Eigen::Map<const RowMajor>(a, ni, ni).triangularView<Eigen::Lower>();
   double scale = mat.cwiseAbs().maxCoeff();
@@ -197,16 +199,16 @@ bool symmetric_eigen(std::size_t n, const double* a, double* w, double* v) {
   mat.triangularView<Eigen::Lower>() /= scale;
   Vector hcoeffs(ni - 1);
   Eigen::internal::tridiagonalization_inplace(mat, hcoeffs);
-  diag = mat.diagonal();
+  Vector diag = mat.diagonal();
   Vector subdiag = mat.diagonal<-1>();
-  q = Eigen::HouseholderSequence<Matrix, Vector>(mat, hcoeffs).setLength(ni - 1).setShift(1);
+  Matrix q = Eigen::HouseholderSequence<Matrix, Vector>(mat, hcoeffs).setLength(ni - 1).setShift(1);
 
   // Implicit symmetric QR: zero the negligible off-diagonal elements, then one
   // step on the last unreduced block, until the matrix is diagonal.
   constexpr Eigen::Index kMaxIterations = 30;  // per row, as Eigen allows
   const double consider_as_zero = std::numeric_limits<double>::min();
   const double precision_inv = 1.0 / std::numeric_limits<double>::epsilon();
-  RotationBatch batch(v, n);
+  RotationBatch batch(q.data(), n);
   Eigen::Index end = ni - 1;
   Eigen::Index start = 0;
   Eigen::Index iter = 0;
@@ -241,6 +243,8 @@ bool symmetric_eigen(std::size_t n, const double* a, double* w, double* v) {
     }
   }
   diag *= scale;
+  Eigen::Map<Vector>(w, ni) = diag;
+  Eigen::Map<Matrix>(v, ni, ni) = q;
   return true;
 }
 
