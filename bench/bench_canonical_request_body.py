@@ -19,6 +19,7 @@ from __future__ import annotations
 
 import argparse
 import gc
+import hashlib
 import statistics
 import struct
 import sys
@@ -114,6 +115,35 @@ UNIT_OPERATIONS = {
 }
 """The operations without parameters and their indexes."""
 
+def scope_identity(tenant: str, graph: str, incarnation: str) -> dict:
+    """A graph-scope identity record with its correct digest (32 integers)."""
+    data = b"ov/mutation-scope-identity/v1\x00\x00"
+    for part in (tenant, "graph", graph, incarnation):
+        raw = part.encode()
+        data += struct.pack(">I", len(raw)) + raw
+    return {"tenant": tenant, "scope": {"kind": "graph", "graph": graph}, "incarnation_id": incarnation,
+            "identity_digest": list(hashlib.sha256(data).digest())}
+
+
+def change_envelope(index: int) -> dict:
+    """A change envelope whose batch carries one nested operation and a few item records."""
+    batch = {"schema_version": 1, "batch_id": f"b{index}",
+             "envelope": {"maintenance": {"serving_principal": "p", "kind": "k", "subject": "s",
+                                          "maintenance_key": "m"}},
+             "identity": scope_identity("acme", "orders", "i-7"), "placement_epoch": 3,
+             "version_expectation": {"graph": 41}, "operations": [
+                 {"ordinal": 0, "surface": "graph", "domain": "graph_rows",
+                  "method": {"method": "AddNode", "params": {"node_id": f"n{index}", "properties_msgpack": b"\x80"}}}],
+             "outbox": [{"topic": "t", "key": "k", "payload": b"x", "headers": {"a": "b"}}], "created_at_ms": 5}
+    evidence = {"evidence_id": f"e{index}", "operation": "upsert", "object_id": "o", "modality": "text",
+                "locus_msgpack": b"\x80", "content_digest": "d"}
+    return {"schema_version": 1, "envelope_id": f"env-{index}", "mutation": batch,
+            "content_version": {"object_id": "o", "digest_algorithm": "sha256", "digest": "d",
+                                "source_version": {"kind": "sequence", "value": index}},
+            "evidence": [evidence], "privacy": {"policy_version": "1", "sanitizer_version": "1",
+                                                "sanitized_payload_digest": "x"}}
+
+
 PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "AddNode": lambda size: msgpack.packb(
         {"node_id": "n" * 8, "properties_msgpack": msgpack.packb({f"k{i}": i for i in range(size)})}),
@@ -123,6 +153,12 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
         "prior_target": "c", "prior_relationship": "r", "valid_at": 5, "tx_now": 300}),
     "GetEdgePropertiesBatch": lambda size: msgpack.packb({"edges": [[f"s{i}", f"t{i}"] for i in range(size)]}),
     "GetNodesByLabel": lambda size: msgpack.packb({"label": "Person", "after": None, "limit": 50 * size}),
+    "ApplyChangeEnvelopes": lambda size: msgpack.packb({"envelopes": [change_envelope(i) for i in range(size)]}),
+    "TxnAddEmbedding": lambda size: msgpack.packb({"txn_id": "t1", "node_id": "n1",
+                                                   "embedding": [i / 7 for i in range(128 * size)], "graph": None}),
+    "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
+                                                         "target": {"target": "graph", "graph": "g"},
+                                                         "consumer": "c", "after": None, "limit": 10 * size}}),
 }
 """Operations with parameters whose frames canonicalise: name -> function(size) returning the
 encoded `params` value, `size` 1 for a small request and larger for a bulky one. Frames of these
