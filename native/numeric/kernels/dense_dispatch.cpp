@@ -23,7 +23,10 @@ const Routines& baseline() { return dense_base::routines; }
 const Routines* accelerated() {
 #if defined(ORVANE_NUMERIC_AVX2_VARIANT) && (defined(__GNUC__) || defined(__clang__)) && \
     (defined(__x86_64__) || defined(__i386__))
-  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool supported = [] {
+    __builtin_cpu_init();  // harmless when the loader already ran it
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  }();
   return supported ? &dense_avx2::routines : nullptr;
 #else
   return nullptr;
