@@ -119,9 +119,16 @@ Array square_from_columns(const std::vector<std::vector<double>>& cols, std::siz
   return out;
 }
 
-// The symmetric eigen-decomposition of a square matrix, ordered ascending under
-// the total order.
-Result<EigenPairs> symmetric_eigen(const Array& a) {
+// The symmetric eigen-decomposition of a square matrix before its final
+// layout: w ascending under the total order, and the eigenvector of w[j] in
+// column source[j] of the column-major n x n matrix vec.
+struct SymmetricPairs {
+  std::vector<double> w;
+  std::vector<std::size_t> source;
+  std::vector<double> vec;
+};
+
+Result<SymmetricPairs> symmetric_eigen(const Array& a) {
   const std::size_t n = a.shape[0];
   double t = 0.0;
   for (const double x : a.data) {
@@ -131,11 +138,11 @@ Result<EigenPairs> symmetric_eigen(const Array& a) {
   std::vector<double> scaled = a.data;
   if (t != 0.0)
     for (auto& x : scaled) x = x / t;
-  EigenPairs out;
-  out.v.shape = {n, n};
+  SymmetricPairs out;
   if (n == 1) {
     out.w = {t * scaled[0]};
-    out.v.data = {1.0};
+    out.source = {0};
+    out.vec = {1.0};
     return out;
   }
   bool finite = true;
@@ -145,28 +152,45 @@ Result<EigenPairs> symmetric_eigen(const Array& a) {
         finite = false;
         break;
       }
+  out.source.resize(n);
+  std::iota(out.source.begin(), out.source.end(), 0);
   if (!finite) {
     // Non-finite entries in the triangle that is read: no pair can be computed.
     out.w.assign(n, kNaN);
-    out.v.data.assign(n * n, kNaN);
+    out.vec.assign(n * n, kNaN);
     return out;
   }
-  std::vector<double> ev(n), vec(n * n);  // vec column-major
-  if (!dense::active().symmetric_eigen(n, scaled.data(), ev.data(), vec.data()))
+  std::vector<double> ev(n);
+  out.vec.resize(n * n);
+  if (!dense::active().symmetric_eigen(n, scaled.data(), ev.data(), out.vec.data()))
     return linalg_error("Eigenvalues did not converge");
   std::vector<double> w(n);
   for (std::size_t j = 0; j < n; ++j) w[j] = ev[j] * t;
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
+  std::stable_sort(out.source.begin(), out.source.end(),
                    [&](std::size_t x, std::size_t y) { return total_key(w[x]) < total_key(w[y]); });
   out.w.resize(n);
-  out.v.data.resize(n * n);
-  for (std::size_t j = 0; j < n; ++j) {
-    out.w[j] = w[order[j]];
-    for (std::size_t i = 0; i < n; ++i)
-      out.v.data[i * n + j] = vec[order[j] * n + i];
-  }
+  for (std::size_t j = 0; j < n; ++j) out.w[j] = w[out.source[j]];
+  return out;
+}
+
+// The n x k row-major matrix whose column j is column cols[j] of the
+// column-major n x n matrix vec, copied by tiles so that reads and writes both
+// stay within a few cache lines.
+Array gather_columns(const std::vector<double>& vec, std::size_t n, const std::vector<std::size_t>& cols) {
+  constexpr std::size_t kTile = 32;
+  const std::size_t k = cols.size();
+  Array out;
+  out.shape = {n, k};
+  out.data.resize(n * k);
+  for (std::size_t j0 = 0; j0 < k; j0 += kTile)
+    for (std::size_t i0 = 0; i0 < n; i0 += kTile) {
+      const std::size_t j1 = std::min(k, j0 + kTile);
+      const std::size_t i1 = std::min(n, i0 + kTile);
+      for (std::size_t j = j0; j < j1; ++j) {
+        const double* src = vec.data() + cols[j] * n;
+        for (std::size_t i = i0; i < i1; ++i) out.data[i * k + j] = src[i];
+      }
+    }
   return out;
 }
 
@@ -321,7 +345,13 @@ Result<Array> pinv(const Array& a) {
 
 Result<EigenPairs> eigh(const Array& a) {
   if (a.shape[0] != a.shape[1]) return linalg_error("eigh: matrix must be square");
-  return symmetric_eigen(a);
+  auto pairs = symmetric_eigen(a);
+  if (auto* err = std::get_if<NumericError>(&pairs)) return *err;
+  SymmetricPairs& p = std::get<SymmetricPairs>(pairs);
+  EigenPairs out;
+  out.v = gather_columns(p.vec, a.shape[0], p.source);
+  out.w = std::move(p.w);
+  return out;
 }
 
 Result<EigenPairs> eigsh(const Array& a, std::uint64_t k) {
@@ -329,9 +359,9 @@ Result<EigenPairs> eigsh(const Array& a, std::uint64_t k) {
   const std::size_t n = a.shape[0];
   if (k < 1) return value_error("eigsh: k must be >= 1");
   if (k > n) return value_error("eigsh: k must be <= n (the matrix order)");
-  auto full = symmetric_eigen(a);
-  if (auto* err = std::get_if<NumericError>(&full)) return *err;
-  const EigenPairs& all = std::get<EigenPairs>(full);
+  auto pairs = symmetric_eigen(a);
+  if (auto* err = std::get_if<NumericError>(&pairs)) return *err;
+  const SymmetricPairs& all = std::get<SymmetricPairs>(pairs);
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
@@ -343,12 +373,12 @@ Result<EigenPairs> eigsh(const Array& a, std::uint64_t k) {
                    [&](std::size_t x, std::size_t y) { return total_key(all.w[x]) < total_key(all.w[y]); });
   EigenPairs out;
   out.w.resize(kk);
-  out.v.shape = {n, kk};
-  out.v.data.resize(n * kk);
+  std::vector<std::size_t> cols(kk);
   for (std::size_t j = 0; j < kk; ++j) {
     out.w[j] = all.w[order[j]];
-    for (std::size_t i = 0; i < n; ++i) out.v.data[i * kk + j] = all.v.data[i * n + order[j]];
+    cols[j] = all.source[order[j]];
   }
+  out.v = gather_columns(all.vec, n, cols);
   return out;
 }
 
