@@ -275,12 +275,13 @@ TEST(JsonTextTree, CanonicalTextOfATreeHonoursDepthThenLength) {
   std::deque<std::string> arena;
   Node tree;
   jt::Fault fault;
-  ASSERT_TRUE(jt::parse(nested_arrays(65, R"("abc")"), tree, arena, fault));
+  const std::string text = nested_arrays(65, R"("abc")");  // the tree points into it
+  ASSERT_TRUE(jt::parse(text, tree, arena, fault));
   std::string out;
   EXPECT_EQ(jt::canonical_of(tree, out, {jt::kMaxOpen, 64, 1}), Canonical::TooDeep);
   EXPECT_EQ(jt::canonical_of(tree, out, {jt::kMaxOpen, 65, 134}), Canonical::TooLong);
   EXPECT_EQ(jt::canonical_of(tree, out, {jt::kMaxOpen, 65, 135}), Canonical::Ok);
-  EXPECT_EQ(out, nested_arrays(65, R"("abc")"));
+  EXPECT_EQ(out, text);
   EXPECT_TRUE(jt::within_depth(tree, 65));
   EXPECT_FALSE(jt::within_depth(tree, 64));
 }
