@@ -23,3 +23,10 @@ echo "[test] Python tests" >&2
 # The package sources live in python/orvane, which is never on sys.path here:
 # the tests import the installed wheel.
 "$VENV/bin/python" -m pytest tests/python -q
+
+# A short run of every fuzz target on the sanitizer build (about a minute each);
+# OV_FUZZ=0 leaves it out of a quick local run.
+if [[ "${OV_FUZZ:-1}" != 0 ]]; then
+  echo "[test] short fuzz run" >&2
+  scripts/fuzz.sh --short
+fi
