@@ -15,28 +15,11 @@ namespace {
 using ov::test::Case;
 using ov::test::check;
 using ov::test::roundtrip;
+using ov::test::header;
+using ov::test::m;
+using ov::test::a;
 using ov::test::s;
 namespace ch = ov::protocol::change;
-
-std::string header(unsigned fix, std::size_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const unsigned b = fix | static_cast<unsigned>(n);
-  return {kDigits[b >> 4], kDigits[b & 15]};
-}
-
-// A map (fewer than 16 entries) from alternating key and value hex.
-std::string m(std::initializer_list<std::string> kv) {
-  std::string out = header(0x80, kv.size() / 2);
-  for (const std::string& x : kv) out += x;
-  return out;
-}
-
-// An array of fewer than 16 elements.
-std::string a(std::initializer_list<std::string> items) {
-  std::string out = header(0x90, items.size());
-  for (const std::string& x : items) out += x;
-  return out;
-}
 
 // A value that no field reader accepts, for keys that must be skipped unread.
 const std::string kOdd = m({"c3", "cb7ff8000000000000"});

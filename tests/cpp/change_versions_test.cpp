@@ -12,24 +12,11 @@ namespace {
 using ov::test::Case;
 using ov::test::check;
 using ov::test::roundtrip;
+using ov::test::header;
+using ov::test::m;
+using ov::test::a;
 using ov::test::s;
 namespace ch = ov::protocol::change;
-
-std::string header(unsigned fix, std::size_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const unsigned b = fix | static_cast<unsigned>(n);
-  return {kDigits[b >> 4], kDigits[b & 15]};
-}
-std::string m(std::initializer_list<std::string> kv) {
-  std::string out = header(0x80, kv.size() / 2);
-  for (const std::string& x : kv) out += x;
-  return out;
-}
-std::string a(std::initializer_list<std::string> items) {
-  std::string out = header(0x90, items.size());
-  for (const std::string& x : items) out += x;
-  return out;
-}
 
 const std::string kOdd = m({"c3", "cb7ff8000000000000"});  // a value no field reader accepts
 

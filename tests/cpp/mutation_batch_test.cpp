@@ -16,46 +16,11 @@ using ov::test::Case;
 using ov::test::check;
 using ov::test::compact_hex;
 using ov::test::roundtrip;
+using ov::test::header;
+using ov::test::Entries;
 using ov::test::s;
 
-std::string header(bool map, std::size_t n) {
-  return compact_hex(map ? ov::codec::testing::M(n) : ov::codec::testing::A(n));
-}
 std::string bin(const std::string& bytes) { return compact_hex(ov::codec::testing::B(bytes)); }
-
-// A record's entries as hex, in the order given; edits keep that order.
-struct Entries {
-  std::vector<std::pair<std::string, std::string>> items;
-
-  Entries with(const std::string& name, const std::string& value) const {
-    Entries e = *this;
-    for (auto& [k, v] : e.items)
-      if (k == name) { v = value; return e; }
-    e.items.emplace_back(name, value);
-    return e;
-  }
-  Entries without(const std::string& name) const {
-    Entries e;
-    for (const auto& kv : items)
-      if (kv.first != name) e.items.push_back(kv);
-    return e;
-  }
-  std::string map() const {
-    std::string out = header(true, items.size());
-    for (const auto& [k, v] : items) out += s(k) + v;
-    return out;
-  }
-  std::string seq() const {
-    std::string out = header(false, items.size());
-    for (const auto& kv : items) out += kv.second;
-    return out;
-  }
-  std::string values(std::size_t n) const {
-    std::string out;
-    for (std::size_t k = 0; k < n; ++k) out += items[k].second;
-    return out;
-  }
-};
 
 // ------------------------------------------------------------ version expectations
 

@@ -16,31 +16,13 @@ namespace {
 using ov::test::Case;
 using ov::test::check;
 using ov::test::roundtrip;
+using ov::test::header;
+using ov::test::m;
+using ov::test::a;
+using ov::test::err;
 using ov::test::s;
 namespace ob = ov::protocol::outbox;
 namespace mu = ov::protocol::mutation;
-
-std::string header(unsigned fix, std::size_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const unsigned b = fix | static_cast<unsigned>(n);
-  return {kDigits[b >> 4], kDigits[b & 15]};
-}
-
-// A map (fewer than 16 entries) from alternating key and value hex.
-std::string m(std::initializer_list<std::string> kv) {
-  std::string out = header(0x80, kv.size() / 2);
-  for (const std::string& x : kv) out += x;
-  return out;
-}
-
-// An array of fewer than 16 elements.
-std::string a(std::initializer_list<std::string> items) {
-  std::string out = header(0x90, items.size());
-  for (const std::string& x : items) out += x;
-  return out;
-}
-
-std::string err(const std::string& text) { return "error: " + text; }
 
 // ---- a valid mutation-scope identity: tenant "t", graph "g", incarnation "i"
 

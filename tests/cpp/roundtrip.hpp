@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codec_test_support.hpp"
 
@@ -27,6 +29,55 @@ inline std::string roundtrip(const ov::codec::Type& t, const std::string& in_hex
 
 // The hex of a text in its canonical str form.
 inline std::string s(const std::string& text) { return compact_hex(ov::codec::testing::S(text)); }
+
+// The hex of a map (`map`) or array header of `n` entries, in its smallest form.
+inline std::string header(bool map, std::size_t n) {
+  return compact_hex(map ? ov::codec::testing::M(n) : ov::codec::testing::A(n));
+}
+// A map from alternating key and value hex; an array of element hex.
+inline std::string m(std::initializer_list<std::string> kv) {
+  std::string out = header(true, kv.size() / 2);
+  for (const std::string& x : kv) out += x;
+  return out;
+}
+inline std::string a(std::initializer_list<std::string> items) {
+  std::string out = header(false, items.size());
+  for (const std::string& x : items) out += x;
+  return out;
+}
+inline std::string err(const std::string& text) { return "error: " + text; }
+
+// A record's entries (field name, value hex) in the order given; edits keep that order.
+struct Entries {
+  std::vector<std::pair<std::string, std::string>> items;
+
+  Entries with(const std::string& name, const std::string& value) const {
+    Entries e = *this;
+    for (auto& [k, v] : e.items)
+      if (k == name) { v = value; return e; }
+    e.items.emplace_back(name, value);
+    return e;
+  }
+  Entries without(const std::string& name) const {
+    Entries e;
+    for (const auto& kv : items)
+      if (kv.first != name) e.items.push_back(kv);
+    return e;
+  }
+  Entries reversed() const { return Entries{{items.rbegin(), items.rend()}}; }
+  // The map form (keys as str) and the sequence form; `values(n)`: the first n values.
+  std::string map() const {
+    std::string out = header(true, items.size());
+    for (const auto& [k, v] : items) out += s(k) + v;
+    return out;
+  }
+  std::string seq() const { return header(false, items.size()) + values(items.size()); }
+  std::string values(std::size_t n) const {
+    std::string out;
+    for (std::size_t k = 0; k < n; ++k) out += items[k].second;
+    return out;
+  }
+};
 
 struct Case {
   std::string in;
