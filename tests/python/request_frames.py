@@ -8,6 +8,9 @@ write, for instance, a small integer as uint 64 or a key as bin.
 from __future__ import annotations
 
 import struct
+import threading
+
+import msgpack
 
 from orvane.numeric import _canonical_request_body
 
@@ -413,3 +416,41 @@ UNKNOWN_VARIANT_TAIL = ", expected one of " + ", ".join(f"`{name}`" for name in 
 
 def unknown_variant(shown: str) -> str:
     return f"unknown variant `{shown}`" + UNKNOWN_VARIANT_TAIL
+
+
+# --- test values spelled as MessagePack ------------------------------------------------------
+
+class Raw(bytes):
+    """Bytes that stand in a value as they are (a marker the test chooses)."""
+
+
+def enc(value) -> bytes:
+    """MessagePack of a test value: dicts keep their order, Raw is copied, str is the shortest
+    str, bytes a bin 8, integers and floats in msgpack-python's shortest form."""
+    if isinstance(value, Raw):
+        return bytes(value)
+    if value is None:
+        return NIL
+    if isinstance(value, bool):
+        return TRUE if value else FALSE
+    if isinstance(value, dict):
+        return map_header(len(value)) + b"".join(enc(k) + enc(v) for k, v in value.items())
+    if isinstance(value, (list, tuple)):
+        header = bytes([0x90 | len(value)]) if len(value) <= 15 else array16(len(value))
+        return header + b"".join(enc(v) for v in value)
+    if isinstance(value, str):
+        return text(value)
+    if isinstance(value, bytes):
+        return bin8(value)
+    return msgpack.packb(value)
+
+
+def run_on_small_stack(work, stack_bytes: int = 512 * 1024) -> None:
+    """Runs `work()` to its end on a new thread whose stack has `stack_bytes`."""
+    previous = threading.stack_size(stack_bytes)
+    try:
+        worker = threading.Thread(target=work)
+        worker.start()
+    finally:
+        threading.stack_size(previous)
+    worker.join()

@@ -19,16 +19,13 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    TRUE,
+    Raw,
+    enc,
     array16,
-    bin8,
     canonical_body,
     decode_error,
     f64,
     fixint,
-    map_header,
     negfixint,
     request,
     text,
@@ -39,33 +36,7 @@ from request_frames import (
 )
 
 
-# --- value spelling --------------------------------------------------------------------------
-
-class Raw(bytes):
-    """Bytes that stand in a value as they are (a marker the test chooses)."""
-
-
-def enc(value) -> bytes:
-    """MessagePack of a test value: dicts keep their order, Raw is copied, str is the shortest
-    str, bytes a bin 8, integers in their shortest form."""
-    if isinstance(value, Raw):
-        return bytes(value)
-    if value is None:
-        return NIL
-    if isinstance(value, bool):
-        return TRUE if value else FALSE
-    if isinstance(value, dict):
-        return map_header(len(value)) + b"".join(enc(k) + enc(v) for k, v in value.items())
-    if isinstance(value, (list, tuple)):
-        header = bytes([0x90 | len(value)]) if len(value) <= 15 else array16(len(value))
-        return header + b"".join(enc(v) for v in value)
-    if isinstance(value, str):
-        return text(value)
-    if isinstance(value, bytes):
-        return bin8(value)
-    assert isinstance(value, int), value
-    return msgpack.packb(value)
-
+# --- frames and bodies ----------------------------------------------------------------------
 
 def op_frame(name: str, params=None, *, with_params: bool = True) -> bytes:
     extra = [("params", enc(params))] if with_params else []

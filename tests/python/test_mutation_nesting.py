@@ -3,10 +3,9 @@ frame's depth budget allows, on a thread with a small stack."""
 
 from __future__ import annotations
 
-import threading
 
 from orvane.numeric import _canonical_request_body
-from request_frames import ENVELOPE, PREFIX, fixint, frame, map_header, request, text
+from request_frames import ENVELOPE, PREFIX, fixint, frame, map_header, request, run_on_small_stack, text
 
 DEPTH = "depth limit exceeded"
 NAME = "ApplyChangeEnvelopeDraft"
@@ -66,13 +65,7 @@ def test_deepest_nesting_decodes_writes_and_frees_on_a_small_stack():
         results.append(outcome(as_frame(deepest)) if isinstance(deepest, bytes) else "not accepted")
         results.append(outcome(nested_frame(DEEPEST + 1)))
 
-    previous = threading.stack_size(512 * 1024)
-    try:
-        worker = threading.Thread(target=run)
-        worker.start()
-    finally:
-        threading.stack_size(previous)
-    worker.join()
+    run_on_small_stack(run)
     deepest, again, one_more = results
     assert isinstance(deepest, bytes), deepest
     assert again == deepest

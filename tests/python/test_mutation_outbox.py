@@ -10,26 +10,22 @@ whole tenant.
 
 from __future__ import annotations
 
-import msgpack
 import pytest
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
+    Raw,
+    enc,
     NIL,
-    TRUE,
-    bin8,
     decode_error,
     f64,
     fixint,
     fixstr,
     i8,
-    map_header,
     negfixint,
     request,
-    text,
     u8,
     u16,
     u32,
@@ -37,32 +33,7 @@ from request_frames import (
 )
 
 
-# --- value spelling --------------------------------------------------------------------------
-
-class Raw(bytes):
-    """Bytes that stand in a value as they are (a marker the test chooses)."""
-
-
-def enc(value) -> bytes:
-    """MessagePack of a test value: dicts keep their order, Raw is copied, str is the shortest
-    str, bytes a bin 8, integers and floats in msgpack-python's shortest form."""
-    if isinstance(value, Raw):
-        return bytes(value)
-    if value is None:
-        return NIL
-    if isinstance(value, bool):
-        return TRUE if value else FALSE
-    if isinstance(value, dict):
-        return map_header(len(value)) + b"".join(enc(k) + enc(v) for k, v in value.items())
-    if isinstance(value, (list, tuple)):
-        assert len(value) <= 15
-        return bytes([0x90 | len(value)]) + b"".join(enc(v) for v in value)
-    if isinstance(value, str):
-        return text(value)
-    if isinstance(value, bytes):
-        return bin8(value)
-    return msgpack.packb(value)
-
+# --- frames and bodies ----------------------------------------------------------------------
 
 def outbox_frame(params) -> bytes:
     return request(fixstr("MutationOutbox"), ("params", enc(params)))

@@ -8,7 +8,6 @@ MessagePack markers it sends.
 from __future__ import annotations
 
 import itertools
-import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import msgpack
@@ -16,6 +15,7 @@ import pytest
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
+    run_on_small_stack,
     AGENT_ID,
     AUTH_TOKEN,
     ENVELOPE,
@@ -1069,11 +1069,5 @@ def test_nesting_limit_on_a_small_thread_stack():
             except ValueError as error:
                 outcomes.append(str(error))
 
-    previous = threading.stack_size(512 * 1024)
-    try:
-        worker = threading.Thread(target=run)
-        worker.start()
-    finally:
-        threading.stack_size(previous)
-    worker.join()
+    run_on_small_stack(run)
     assert outcomes == [PREFIX + expected for _, expected in cases]
