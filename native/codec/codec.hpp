@@ -34,11 +34,15 @@ bool read_variant_content(const Enum& en, std::uint32_t index, Value* content, N
 // The plain text reader: text, or bytes holding valid UTF-8 ("a string").
 bool read_text(const Value& v, std::string_view& out, ov::mp::Err& e);
 
-// JSON values. `strict`: JSON-compatible (unique keys, finite numbers; a str of
-// invalid UTF-8 is a byte array, or the UTF-8 error when `c.stream`);
-// otherwise plain JSON (later duplicate wins, non-finite numbers become null,
-// keys must be text).
-bool read_json(Value& v, Node& out, Ctx& c, bool strict);
+// JSON values.
+enum class JsonRules : std::uint8_t {
+  Compatible,    // unique keys, finite numbers; a str of invalid UTF-8 is a byte array
+                 // (or the UTF-8 error when `c.stream`)
+  Plain,         // later duplicate wins, non-finite numbers become null; the first key of a
+                 // map must be a str, a later one may also be a bin of valid UTF-8
+  PlainTextKeys, // Plain, but every key must be a str
+};
+bool read_json(Value& v, Node& out, Ctx& c, JsonRules rules);
 
 // Orders map entries by key bytes into a Map node; of repeated keys the later wins.
 void finish_map(std::vector<std::pair<std::string_view, Node>>& entries, Node& out);

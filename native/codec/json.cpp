@@ -47,7 +47,8 @@ constexpr std::string_view kJsonExpecting = "a JSON-compatible MessagePack value
 
 }  // namespace
 
-bool read_json(Value& v, Node& out, Ctx& c, bool strict) {
+bool read_json(Value& v, Node& out, Ctx& c, JsonRules rules) {
+  const bool strict = rules == JsonRules::Compatible;
   Err& e = c.err;
   const std::string_view expecting = strict ? kJsonExpecting : std::string_view("any valid JSON value");
   switch (v.kind) {
@@ -69,12 +70,12 @@ bool read_json(Value& v, Node& out, Ctx& c, bool strict) {
       if (strict && c.stream && v.from_str) return e.fail(invalid_utf8(v.s));
       return e.fail(invalid_type(Unexpected::of(Unexpected::Bytes), expecting));
     case Value::Newtype: return e.fail(invalid_type(Unexpected::of(Unexpected::Newtype), expecting));
-    case Value::Some: return read_json(v.items[0], out, c, strict);
+    case Value::Some: return read_json(v.items[0], out, c, rules);
     case Value::Seq:
       out.t = Node::Arr;
       out.kids.resize(v.items.size());
       for (std::size_t k = 0; k < v.items.size(); ++k)
-        if (!read_json(v.items[k], out.kids[k], c, strict)) return false;
+        if (!read_json(v.items[k], out.kids[k], c, rules)) return false;
       return true;
     case Value::Map: {
       std::vector<std::pair<std::string_view, Node>> entries;
@@ -87,13 +88,13 @@ bool read_json(Value& v, Node& out, Ctx& c, bool strict) {
           if (!read_text(v.items[k], key, e)) return false;
         } else if (v.items[k].is_text()) {
           key = v.items[k].s;
-        } else if (k == 0) {
+        } else if (k == 0 || rules == JsonRules::PlainTextKeys) {
           return e.fail(invalid_type(unexpected(v.items[k]), "a string key"));
         } else if (!read_text(v.items[k], key, e)) {  // a later key may be a bin of valid UTF-8
           return false;
         }
         Node val;
-        if (!read_json(v.items[k + 1], val, c, strict)) return false;
+        if (!read_json(v.items[k + 1], val, c, rules)) return false;
         if (strict && !seen.insert(key)) return e.fail("duplicate MessagePack map key");
         entries.emplace_back(key, std::move(val));
       }
@@ -111,7 +112,7 @@ bool decode_bounded_json(std::string_view input, Node& out, Ctx& c) {
   Reader r(input);
   Value v;
   c.stream = true;
-  return decode_value(r, v, c.err) && read_json(v, out, c, true);
+  return decode_value(r, v, c.err) && read_json(v, out, c, JsonRules::Compatible);
 }
 
 }  // namespace ov::codec

@@ -20,17 +20,6 @@ struct Scalar {
   std::string_view text;
 };
 
-// Whether a map anywhere in `v` has a key that is not text (the plain JSON
-// reader takes a byte-string key after the first; a blob may not have one).
-bool has_non_text_key(const ov::mp::Value& v) {
-  const bool map = v.kind == ov::mp::Value::Map;
-  for (std::size_t k = 0; k < v.items.size(); ++k) {
-    if (map && k % 2 == 0 && !v.items[k].is_text()) return true;
-    if (has_non_text_key(v.items[k])) return true;
-  }
-  return false;
-}
-
 // ASCII-only case-insensitive equality against a lowercase word.
 bool equals_ascii_ci(std::string_view text, std::string_view lower_word) {
   if (text.size() != lower_word.size()) return false;
@@ -59,17 +48,15 @@ RowPolicy read_row_policy(std::string_view blob) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(blob.data()), blob.size());
   if (!ov::mp::msgpack_walk_whole(bytes)) return {};
 
-  // The blob is read as a plain JSON document: text keys only, no bin or ext,
+  // The blob is read as a plain JSON document: str keys only, no bin or ext,
   // a later duplicate key replaces an earlier one and a non-finite number reads
   // as null (present, but not text).
   ov::mp::Reader reader(blob);
   ov::mp::Value value;
   codec::Ctx c;
-  if (!ov::mp::decode_value(reader, value, c.err) || value.kind != ov::mp::Value::Map ||
-      has_non_text_key(value))
-    return {};
+  if (!ov::mp::decode_value(reader, value, c.err) || value.kind != ov::mp::Value::Map) return {};
   codec::Node doc;
-  if (!codec::read_json(value, doc, c, /*strict=*/false)) return {};
+  if (!codec::read_json(value, doc, c, codec::JsonRules::PlainTextKeys)) return {};
 
   ReservedValues r;
   for (std::size_t k = 0; k + 1 < doc.kids.size(); k += 2) {
