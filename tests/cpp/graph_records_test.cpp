@@ -59,18 +59,6 @@ TEST(ObjectRef, MapOrOneElementSequence) {
   for (const Case& c : cases) EXPECT_EQ(roundtrip(ov::protocol::graph::t_object_ref, c.in), c.out) << c.in;
 }
 
-TEST(VersionExpectation, WrittenAsNameOrOneEntryMap) {
-  const Case cases[] = {
-      {s("unversioned"), s("unversioned")},
-      {"81" + s("unversioned") + "c0", s("unversioned")},
-      {"81" + s("graph") + "07", "81" + s("graph") + "07"},
-      {"81" + s("native") + "cf000000000000012c", "81" + s("native") + "cd012c"},
-      {s("graph"), "error: invalid type: unit variant, expected newtype variant"},
-      {"81" + s("Graph") + "07", "error: unknown variant `Graph`, expected one of `graph`, `native`, `unversioned`"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(roundtrip(ov::protocol::graph::t_version_expectation, c.in), c.out) << c.in;
-}
-
 TEST(TextPairList, PairsAreTwoElementArrays) {
   std::string sixteen = "dc0010";
   for (int k = 0; k < 16; ++k) sixteen += "92" + s("a") + s("b");

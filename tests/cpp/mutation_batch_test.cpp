@@ -24,6 +24,18 @@ std::string bin(const std::string& bytes) { return compact_hex(ov::codec::testin
 
 // ------------------------------------------------------------ version expectations
 
+TEST(VersionExpectation, WrittenAsNameOrOneEntryMap) {
+  const Case cases[] = {
+      {s("unversioned"), s("unversioned")},
+      {"81" + s("unversioned") + "c0", s("unversioned")},
+      {"81" + s("graph") + "07", "81" + s("graph") + "07"},
+      {"81" + s("native") + "cf000000000000012c", "81" + s("native") + "cd012c"},
+      {s("graph"), "error: invalid type: unit variant, expected newtype variant"},
+      {"81" + s("Graph") + "07", "error: unknown variant `Graph`, expected one of `graph`, `native`, `unversioned`"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roundtrip(mu::t_mutation_version_expectation, c.in), c.out) << c.in;
+}
+
 TEST(MutationVersionExpectation, VariantsAndPayloads) {
   const Case cases[] = {
       {s("unversioned"), s("unversioned")},

@@ -18,7 +18,6 @@ extern const codec::Record kAddNode, kCreateNodeIfAbsent, kRemoveNode, kHasNode,
     kCompactNodesByType, kCreateGraph, kDeleteGraph, kGnostalStatus, kExplainEvidence;
 
 extern const codec::Enum kGraphType;           // Agent | Team | Global | Commons
-extern const codec::Enum kVersionExpectation;  // graph(u64) | native(u64) | unversioned
 extern const codec::Record kPathEdge;          // one step of a path pattern; also a sequence
 extern const codec::Record kEdgePropertyEquals;
 extern const codec::Record kObjectRef;
@@ -28,6 +27,5 @@ extern const codec::Type t_text_pair_list;
 extern const codec::Type t_path_edge;
 extern const codec::Type t_edge_property_equals;
 extern const codec::Type t_object_ref;
-extern const codec::Type t_version_expectation;
 
 }  // namespace ov::protocol::graph

@@ -24,12 +24,6 @@ constexpr Field kObjectRefFields[] = {
     {"id", &t_str},
 };
 
-constexpr Variant kVersionExpectations[] = {
-    {"graph", "Graph", Form::Newtype, &t_u64},
-    {"native", "Native", Form::Newtype, &t_u64},
-    {"unversioned", "Unversioned"},
-};
-
 }  // namespace
 
 constinit const Type t_text_pair{K::Tuple, nullptr, 0, {}, nullptr, nullptr, kTextPair};
@@ -41,8 +35,5 @@ constinit const Record kObjectRef{"ObjectRef", {}, kObjectRefFields};
 constinit const Type t_path_edge{K::Record, nullptr, 0, {}, &kPathEdge};
 constinit const Type t_edge_property_equals{K::Record, nullptr, 0, {}, &kEdgePropertyEquals};
 constinit const Type t_object_ref{K::Record, nullptr, 0, {}, &kObjectRef};
-
-constinit const Enum kVersionExpectation{"VersionExpectation", Repr::External, {}, {}, kVersionExpectations};
-constinit const Type t_version_expectation{K::Enum, nullptr, 0, {}, nullptr, &kVersionExpectation};
 
 }  // namespace ov::protocol::graph
