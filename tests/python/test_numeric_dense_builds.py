@@ -17,6 +17,7 @@ import textwrap
 import numpy as np
 import pytest
 
+from numeric_lu_reference import lu_reference
 from orvane import numeric
 
 # Computes every function on the same inputs as this module and prints the results as JSON
@@ -126,32 +127,6 @@ def test_decompositions_agree_between_builds(both_builds, name):
             assert _aligned(v, v0) < 1e-8, key
 
 
-def _lu_reference(a):
-    """LU with the first largest pivot and reciprocal multipliers, step by step."""
-    n = len(a)
-    m = [list(map(float, row)) for row in a]
-    swaps = 0
-    for k in range(n):
-        r, big = k, abs(m[k][k])
-        for i in range(k + 1, n):
-            if abs(m[i][k]) > big:
-                r, big = i, abs(m[i][k])
-        if big == 0:
-            continue
-        if r != k:
-            m[k], m[r] = m[r], m[k]
-            swaps += 1
-        recip = 1.0 / m[k][k]
-        for i in range(k + 1, n):
-            m[i][k] = m[i][k] * recip
-        pivot_row = m[k]
-        for i in range(k + 1, n):
-            row, mult = m[i], m[i][k]
-            for c in range(k + 1, n):
-                row[c] = row[c] - pivot_row[c] * mult
-    return m, swaps
-
-
 def _cholesky_reference(a):
     n = len(a)
     m = [[float(a[i][j]) if j <= i else 0.0 for j in range(n)] for i in range(n)]
@@ -175,10 +150,10 @@ def test_blocked_det_and_cholesky_follow_the_step_by_step_loops(n, zero_column):
     if zero_column is not None:  # a skipped elimination step in the middle of a block
         for row in a:
             row[zero_column] = 0.0
-    m, swaps = _lu_reference(a)
+    m, swaps = lu_reference(a)
     d = 1.0
     for i in range(n):
         d = d * m[i][i]
-    assert numeric.det(a) == (-d if swaps % 2 else d)
+    assert numeric.det(a) == (-d if len(swaps) % 2 else d)
     s = [[sum(a[i][k] * a[j][k] for k in range(n)) + (1.0 if i == j else 0.0) for j in range(n)] for i in range(n)]
     assert numeric.cholesky(s) == _cholesky_reference(s)

@@ -13,6 +13,7 @@ from hypothesis import assume, given, settings
 from hypothesis import strategies as st
 from hypothesis.extra import numpy as hnp
 
+from numeric_lu_reference import lu_reference
 from orvane import numeric
 
 NAN = math.nan
@@ -35,30 +36,6 @@ def blocked_dot(x, y) -> float:
     for i in range(8 * blocks, len(x)):
         total = total + x[i] * y[i]
     return total
-
-
-def lu_reference(a):
-    """LU with the first largest pivot and reciprocal multipliers (plain Python floats)."""
-    n = len(a)
-    m = [list(map(float, row)) for row in a]
-    swaps = []
-    for k in range(n):
-        r, big = k, abs(m[k][k])
-        for i in range(k + 1, n):
-            if abs(m[i][k]) > big:
-                r, big = i, abs(m[i][k])
-        if big == 0:
-            continue
-        if r != k:
-            m[k], m[r] = m[r], m[k]
-            swaps.append((k, r))
-        recip = 1.0 / m[k][k]
-        for i in range(k + 1, n):
-            m[i][k] = m[i][k] * recip
-        for c in range(k + 1, n):
-            for i in range(k + 1, n):
-                m[i][c] = m[i][c] - m[k][c] * m[i][k]
-    return m, swaps
 
 
 def lu_solve_reference(m, swaps, b):
