@@ -12,27 +12,12 @@ from hypothesis import assume, given, settings
 from hypothesis import strategies as st
 from hypothesis.extra import numpy as hnp
 
+from numeric_reference import blocked_dot
 from orvane import numeric
 
 NAN = math.nan
 INF = math.inf
 LinAlgError = numeric.LinAlgError
-
-
-def blocked_dot(x, y) -> float:
-    s = [0.0] * 8
-    blocks = len(x) // 8
-    for b in range(blocks):
-        for r in range(8):
-            s[r] = s[r] + x[8 * b + r] * y[8 * b + r]
-    total = 0.0
-    total = total + (s[0] + s[4])
-    total = total + (s[1] + s[5])
-    total = total + (s[2] + s[6])
-    total = total + (s[3] + s[7])
-    for i in range(8 * blocks, len(x)):
-        total = total + x[i] * y[i]
-    return total
 
 
 def elements(limit=100.0):

@@ -17,7 +17,7 @@ import textwrap
 import numpy as np
 import pytest
 
-from numeric_lu_reference import lu_reference
+from numeric_reference import lu_reference
 from orvane import numeric
 
 # Computes every function on the same inputs as this module and prints the results as JSON

@@ -1,8 +1,25 @@
-"""LU elimination spelled step by step in plain Python floats: the arithmetic order the
-toolkit's LU keeps to the bit (first largest pivot, reciprocal multipliers, one rounded
-product-then-subtract per element and step)."""
+"""Kernels spelled step by step in plain Python floats, in the arithmetic order the toolkit
+keeps to the bit: the blocked dot product and LU elimination (first largest pivot,
+reciprocal multipliers, one rounded product-then-subtract per element and step)."""
 
 from __future__ import annotations
+
+
+def blocked_dot(x, y) -> float:
+    """Eight partial sums of products, combined pairwise, then the remainder in order."""
+    s = [0.0] * 8
+    blocks = len(x) // 8
+    for b in range(blocks):
+        for r in range(8):
+            s[r] = s[r] + x[8 * b + r] * y[8 * b + r]
+    total = 0.0
+    total = total + (s[0] + s[4])
+    total = total + (s[1] + s[5])
+    total = total + (s[2] + s[6])
+    total = total + (s[3] + s[7])
+    for i in range(8 * blocks, len(x)):
+        total = total + x[i] * y[i]
+    return total
 
 
 def lu_reference(a):
