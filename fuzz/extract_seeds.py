@@ -25,6 +25,7 @@ ROOT = HERE.parent
 SEEDS = HERE / "seeds"
 MAX_BYTES = 4096
 MAX_PER_TARGET = 250
+MAX_FRAMES = 1200  # request frames: a few per operation
 
 # The plugin that records the inputs; runs inside the pytest process.
 PLUGIN = r'''
@@ -86,6 +87,34 @@ def choose(files: list[pathlib.Path]) -> list[pathlib.Path]:
     return files[:MAX_PER_TARGET]
 
 
+def operation_of(frame: bytes) -> str:
+    """The operation a recorded frame names, or "" when it does not read as a map with a method."""
+    try:
+        doc = msgpack.unpackb(frame, raw=True, strict_map_key=False)
+        method = doc.get(b"method") if isinstance(doc, dict) else None
+    except Exception:
+        return ""
+    if isinstance(method, (bytes, int)):
+        return repr(method)
+    if isinstance(method, dict) and len(method) == 1:
+        return repr(next(iter(method)))
+    return ""
+
+
+def choose_frames(files: list[pathlib.Path]) -> list[pathlib.Path]:
+    """Request frames taken in turns across the operations they name, so that every
+    operation the tests exercise has seeds, not only the ones with the most frames."""
+    groups: dict[str, list[pathlib.Path]] = {}
+    for p in sorted(files, key=lambda p: hashlib.sha1(p.name.encode()).hexdigest()):
+        groups.setdefault(operation_of(p.read_bytes()), []).append(p)
+    out: list[pathlib.Path] = []
+    turn = 0
+    while any(turn < len(g) for g in groups.values()):
+        out += [g[turn] for _, g in sorted(groups.items()) if turn < len(g)]
+        turn += 1
+    return out[:MAX_FRAMES]
+
+
 def blobs() -> list[bytes]:
     """Node blobs around the reserved visibility keys."""
     keys = ["_owner", "_owner_id", "_shared_scope", "_visibility", "_grants"]
@@ -141,7 +170,8 @@ def main() -> int:
         dest = SEEDS / target
         subprocess.run(["rm", "-rf", str(dest)], check=True)
         dest.mkdir()
-        files = choose(list((inputs / target).glob("*"))) if (inputs / target).is_dir() else []
+        found = list((inputs / target).glob("*")) if (inputs / target).is_dir() else []
+        files = choose_frames(found) if target == "request_frame_fuzzer" else choose(found)
         for p in files:
             (dest / p.name).write_bytes(p.read_bytes())
         print(f"{target}: {len(files)} seeds")
