@@ -1,6 +1,7 @@
 // Reading buffered values into canonical trees, driven by the declarations.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "codec/codec.hpp"
 #include "msgpack/canonical.hpp"
@@ -51,14 +52,29 @@ bool read_int(K k, const Value& v, Node& out, Err& e) {
   return true;
 }
 
+// The 32-bit float nearest a 64-bit one, held as a double. A cast of a value
+// past the 32-bit range would be undefined, so such a value saturates the way
+// round-to-nearest does: up to halfway between the largest single and 2^128 it
+// becomes the largest single, from there on infinity, the sign kept. A NaN
+// keeps its sign and the top of its payload, bit for bit.
+double narrow_to_single(double d) {
+  if (std::isnan(d)) return f32_bits_to_double(double_to_f32_bits(d));
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+  const double mag = std::fabs(d);
+  if (mag >= kRoundsToInfinity) return std::copysign(std::numeric_limits<double>::infinity(), d);
+  if (mag > kLargest) return std::copysign(kLargest, d);
+  return static_cast<double>(static_cast<float>(d));
+}
+
 // Any number, converted to the nearest value of the target width (an integer
 // straight to it, without passing through the other width; a 64-bit float
-// outside the 32-bit range becomes infinite).
+// past the 32-bit range saturates, see narrow_to_single).
 bool read_float(K k, const Value& v, Node& out, Err& e) {
   const bool single = k == K::F32;
   double d = 0;
   // A 32-bit float is kept as it came, a signalling NaN included.
-  if (v.is_float()) d = single && v.kind == Value::F64 ? static_cast<double>(static_cast<float>(v.f)) : v.f;
+  if (v.is_float()) d = single && v.kind == Value::F64 ? narrow_to_single(v.f) : v.f;
   else if (v.is_unsigned()) d = single ? static_cast<double>(static_cast<float>(v.u)) : static_cast<double>(v.u);
   else if (v.is_signed()) d = single ? static_cast<double>(static_cast<float>(v.i)) : static_cast<double>(v.i);
   else return e.fail(invalid_type(unexpected(v), width_name(k)));

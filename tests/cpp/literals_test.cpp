@@ -1,8 +1,12 @@
-// Canonical forms of literal values, UQL parameter values, slice ranges and Finality.
+// Canonical forms of the query algebra's literal values, UQL parameter values
+// (whose lists hold those literals), the tensor slice ranges, and Finality.
 #include <gtest/gtest.h>
 
 #include "codec/codec.hpp"
 #include "protocol/common/literals.hpp"
+#include "protocol/query/operators2.hpp"
+#include "protocol/query/query.hpp"
+#include "protocol/query_lang/query_lang.hpp"
 #include "roundtrip.hpp"
 
 namespace {
@@ -10,7 +14,7 @@ namespace {
 using ov::test::roundtrip;
 using Case = ov::test::Case;
 
-TEST(ScalarLiteral, CanonicalForms) {
+TEST(LiteralValue, CanonicalForms) {
   const Case cases[] = {
       {"81a3537472a161", "81a3537472a161"},                              // Str "a"
       {"81a34e756dcb4000000000000000", "81a34e756dcb4000000000000000"},  // Num 2.0
@@ -23,10 +27,10 @@ TEST(ScalarLiteral, CanonicalForms) {
       {"81a3537472a161", "81a3537472a161"},
       {"81a3466f6fc0", "error: unknown variant `Foo`, expected one of `Str`, `Num`, `Bool`"},
   };
-  for (const Case& k : cases) EXPECT_EQ(roundtrip(ov::protocol::t_scalar_literal, k.in), k.out) << k.in;
+  for (const Case& k : cases) EXPECT_EQ(roundtrip(ov::protocol::query::t_literal_value, k.in), k.out) << k.in;
 }
 
-TEST(UqlParamValue, CanonicalForms) {
+TEST(UqlValue, CanonicalForms) {
   const Case cases[] = {
       {"81a6566563746f7291ca3f800000", "81a6566563746f7291ca3f800000"},  // Vector [1.0]
       {"81a6566563746f7291cb3ff0000000000000", "81a6566563746f7291ca3f800000"},
@@ -35,26 +39,28 @@ TEST(UqlParamValue, CanonicalForms) {
        "81a44c69737492" "81a4426f6f6cc2" "81a3537472a178"},  // List [false, "x"]
       {"81a34e756dcb4000000000000000", "81a34e756dcb4000000000000000"},
   };
-  for (const Case& k : cases) EXPECT_EQ(roundtrip(ov::protocol::t_uql_param_value, k.in), k.out) << k.in;
+  for (const Case& k : cases) EXPECT_EQ(roundtrip(ov::protocol::query_lang::t_uql_value, k.in), k.out) << k.in;
 }
 
-TEST(UqlParams, NamesInAscendingOrder) {
+TEST(UqlValueMap, NamesInAscendingOrder) {
   // {"limit": Num 1.0, "label": Str "a"} is written with "label" first.
-  EXPECT_EQ(roundtrip(ov::protocol::t_uql_params, "82a56c696d697481a34e756d01a56c6162656c81a3537472a161"),
+  EXPECT_EQ(roundtrip(ov::protocol::query_lang::t_uql_value_map, "82a56c696d697481a34e756d01a56c6162656c81a3537472a161"),
             "82a56c6162656c81a3537472a161a56c696d697481a34e756dcb3ff0000000000000");
 }
 
 TEST(SliceRange, PairOfUnsignedIntegers) {
+  // The ranges of a tensor slice: pairs of unsigned integers ("usize").
+  const auto slice = [](const std::string& range) { return "81a5536c69636581a672616e676573" "91" + range; };
   const Case cases[] = {
-      {"9203cd012c", "9203cd012c"},
-      {"920000", "920000"},
-      {"92cf0000000000000003cd012c", "9203cd012c"},
-      {"9103", "error: invalid length 1, expected a tuple of size 2"},
-      {"93000000", "error: invalid length 3, expected 2 elements in sequence"},
-      {"92ff00", "error: invalid value: integer `-1`, expected u64"},
-      {"80", "error: invalid type: map, expected a tuple of size 2"},
+      {slice("9203cd012c"), slice("9203cd012c")},
+      {slice("920000"), slice("920000")},
+      {slice("92cf0000000000000003cd012c"), slice("9203cd012c")},
+      {slice("9103"), "error: invalid length 1, expected a tuple of size 2"},
+      {slice("93000000"), "error: invalid length 3, expected 2 elements in sequence"},
+      {slice("92ff00"), "error: invalid value: integer `-1`, expected usize"},
+      {slice("80"), "error: invalid type: map, expected a tuple of size 2"},
   };
-  for (const Case& k : cases) EXPECT_EQ(roundtrip(ov::protocol::t_slice_range, k.in), k.out) << k.in;
+  for (const Case& k : cases) EXPECT_EQ(roundtrip(ov::protocol::query::t_tensor_op_kind, k.in), k.out) << k.in;
 }
 
 TEST(Finality, TextOrOneEntryMap) {

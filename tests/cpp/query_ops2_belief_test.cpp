@@ -53,6 +53,10 @@ TEST(QueryOps2Belief, ConfidenceHasAnEmptyBody) {
       {"empty array", op("ConfidenceOp", H("90")), ok(written)},
       {"bare name", S("ConfidenceOp"), err("invalid type: unit variant, expected struct variant")},
       {"array of one", op("ConfidenceOp", arr({U(1)})), err("invalid length 1, expected 0 elements in sequence")},
+      // Every key must still be one that could name a field.
+      {"nil key", op("ConfidenceOp", map({{kNil, U(1)}})), err("invalid type: unit value, expected field identifier")},
+      {"uint 16 key", op("ConfidenceOp", map({{S("x"), U(1)}, {H("cd 00 00"), U(1)}})),
+       err("invalid type: integer `0`, expected field identifier")},
   });
 }
 

@@ -5,6 +5,9 @@
 // themselves.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "codec_test_support.hpp"
@@ -101,6 +104,33 @@ TEST(QueryOps2Plan, FirstFailureEndsThePlan) {
   check(q::t_plan, {"second operator bad",
                     map({{S("ops"), arr({ops[0].in, tagged("Window", H("80")), tagged("Foreign", H("80"))})}}),
                     err("missing field `secs`")});
+}
+
+// A 32-bit float field given a 64-bit float keeps the nearest single. Past the
+// single range the value saturates as nearest rounding does (the largest single
+// up to halfway to 2^128, infinity from there), never through an out-of-range
+// cast; a NaN keeps its sign and the top of its payload.
+TEST(QueryOps2Plan, SinglesNarrowWithoutOverflow) {
+  const auto f64_bits = [](std::uint64_t bits) { return F64(std::bit_cast<double>(bits)); };
+  check_all(ov::codec::t_f32, {
+      {"nearest single", F64(1.5), ok(H("ca 3f c0 00 00"))},
+      {"largest single", F64(0x1.fffffep127), ok(H("ca 7f 7f ff ff"))},
+      {"just below halfway to 2^128", F64(0x1.fffffefffffffp127), ok(H("ca 7f 7f ff ff"))},
+      {"halfway to 2^128", F64(0x1.ffffffp127), ok(H("ca 7f 80 00 00"))},
+      {"negative halfway", F64(-0x1.ffffffp127), ok(H("ca ff 80 00 00"))},
+      {"far past the range", F64(1e300), ok(H("ca 7f 80 00 00"))},
+      {"far past, negative", F64(-1e300), ok(H("ca ff 80 00 00"))},
+      {"largest double", F64(0x1.fffffffffffffp1023), ok(H("ca 7f 80 00 00"))},
+      {"infinity", F64(-HUGE_VAL), ok(H("ca ff 80 00 00"))},
+      {"below the smallest single", F64(-1e-50), ok(H("ca 80 00 00 00"))},
+      {"negative NaN", f64_bits(0xfff8000000000000ull), ok(H("ca ff c0 00 00"))},
+      {"NaN payload kept at the top", f64_bits(0x7ff8000020000000ull), ok(H("ca 7f c0 00 01"))},
+      {"integer rounded", U(16777217), ok(H("ca 4b 80 00 00"))},
+      {"largest u64", U(UINT64_MAX), ok(H("ca 5f 80 00 00"))},
+  });
+  // The same inside a plan: the fusion constant of FuseRrf is a single.
+  check(q::t_op, {"fusion constant", tagged("FuseRrf", arr({H("90"), F64(1e300)})),
+                  ok(tagged("FuseRrf", map({{S("branches"), H("90")}, {S("k"), H("ca 7f 80 00 00")}})))});
 }
 
 }  // namespace

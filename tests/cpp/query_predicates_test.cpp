@@ -58,6 +58,8 @@ TEST(QueryPredicate, FormsAndVariantIdentifiers) {
       {"82" + s("IsNull") + "90" + s("Eq") + "90", "error: invalid value: map, expected map with a single key"},
       {"05", "error: invalid type: integer `5`, expected string or map"},
       {"c402" "4571", "error: invalid type: byte array, expected string or map"},
+      // A byte-string name of invalid UTF-8 is shown with U+FFFD for the bad byte.
+      {"81c403ff4571" "90", "error: unknown variant `\xEF\xBF\xBD" "Eq`, expected " + kPredNames},
   };
   check(q::t_predicate, cases);
 }
