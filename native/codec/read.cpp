@@ -57,15 +57,7 @@ bool read_int(K k, const Value& v, Node& out, Err& e) {
 // round-to-nearest does: up to halfway between the largest single and 2^128 it
 // becomes the largest single, from there on infinity, the sign kept. A NaN
 // keeps its sign and the top of its payload, bit for bit.
-double narrow_to_single(double d) {
-  if (std::isnan(d)) return f32_bits_to_double(double_to_f32_bits(d));
-  constexpr double kLargest = std::numeric_limits<float>::max();
-  constexpr double kRoundsToInfinity = 0x1.ffffffp127;
-  const double mag = std::fabs(d);
-  if (mag >= kRoundsToInfinity) return std::copysign(std::numeric_limits<double>::infinity(), d);
-  if (mag > kLargest) return std::copysign(kLargest, d);
-  return static_cast<double>(static_cast<float>(d));
-}
+double narrow_to_single(double d) { return f32_bits_to_double(double_to_f32_bits(d)); }
 
 // Any number, converted to the nearest value of the target width (an integer
 // straight to it, without passing through the other width; a 64-bit float

@@ -23,15 +23,23 @@ constexpr double f32_bits_to_double(std::uint32_t bits) {
   const std::uint64_t sign = static_cast<std::uint64_t>(bits >> 31) << 63;
   return std::bit_cast<double>(sign | 0x7ff0000000000000ull | static_cast<std::uint64_t>(bits & 0x007fffffu) << 29);
 }
-// The 32-bit float nearest `d`; a NaN keeps its sign, its quiet bit and the top of its payload
-// (a signalling NaN whose kept payload would be empty becomes quiet, never infinite).
+// The 32-bit float nearest `d`, rounding to nearest-even: a finite value past the single range
+// saturates to the largest single or, from halfway to 2^128 on, to infinity (never an
+// out-of-range cast); a NaN keeps its sign, its quiet bit and the top of its payload (a
+// signalling NaN whose kept payload would be empty becomes quiet, never infinite).
 constexpr std::uint32_t double_to_f32_bits(double d) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
-  if ((bits & 0x7ff0000000000000ull) != 0x7ff0000000000000ull || (bits & 0x000fffffffffffffull) == 0)
+  const std::uint32_t sign = static_cast<std::uint32_t>(bits >> 63) << 31;
+  if ((bits & 0x7ff0000000000000ull) != 0x7ff0000000000000ull) {
+    const double mag = d < 0 ? -d : d;
+    if (mag >= 0x1.ffffffp127) return sign | 0x7f800000u;
+    if (mag > 0x1.fffffep127) return sign | 0x7f7fffffu;
     return std::bit_cast<std::uint32_t>(static_cast<float>(d));
+  }
+  if ((bits & 0x000fffffffffffffull) == 0) return sign | 0x7f800000u;
   std::uint32_t mantissa = static_cast<std::uint32_t>((bits & 0x000fffffffffffffull) >> 29);
   if (mantissa == 0) mantissa = 0x00400000u;
-  return static_cast<std::uint32_t>(bits >> 63) << 31 | 0x7f800000u | mantissa;
+  return sign | 0x7f800000u | mantissa;
 }
 
 struct Value {

@@ -27,6 +27,11 @@ TEST(FloatBits, DoublesNarrowToTheNearestSingle) {
   const Case cases[] = {
       {std::bit_cast<std::uint64_t>(0.1), 0x3dcccccd},
       {std::bit_cast<std::uint64_t>(1e39), 0x7f800000},
+      {std::bit_cast<std::uint64_t>(-1e300), 0xff800000},                // far past the range: infinity
+      {std::bit_cast<std::uint64_t>(0x1.fffffe8p127), 0x7f7fffff},       // past the largest single, below halfway
+      {std::bit_cast<std::uint64_t>(-0x1.fffffefffffffp127), 0xff7fffff},
+      {std::bit_cast<std::uint64_t>(0x1.ffffffp127), 0x7f800000},        // halfway to 2^128 rounds to even: infinity
+      {std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()), 0xff800000},
       {0x7ff8000000000000ull, 0x7fc00000},  // quiet NaN
       {0xfff4000000000000ull, 0xffa00000},  // signalling NaN with a payload the single can hold
       {0x7ff0000000000001ull, 0x7fc00000},  // signalling NaN whose payload falls away: quiet, not infinite

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/codec.hpp"
-#include "protocol/common/literals.hpp"
+#include "protocol/common/finality.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/query/query.hpp"
 #include "protocol/query_lang/query_lang.hpp"
