@@ -33,6 +33,13 @@ TEST(QueryOps2Window, WindowAndAggregation) {
       {"window negative", tagged("Window", map({{S("secs"), F64(-1.5)}})), ok(tagged("Window", map({{S("secs"), F64(-1.5)}})))},
       {"window keeps NaN bits", tagged("Window", arr({H("cb ff f8 00 00 00 00 00 01")})),
        ok(tagged("Window", map({{S("secs"), H("cb ff f8 00 00 00 00 00 01")}})))},
+      // Integers go to the nearest double: 2^53 + 1 ties to the even 2^53, 2^64 - 1 rounds up to 2^64.
+      {"window integer rounding", tagged("Window", arr({H("cf 00 20 00 00 00 00 00 01")})),
+       ok(tagged("Window", map({{S("secs"), H("cb 43 40 00 00 00 00 00 00")}})))},
+      {"window largest integer", tagged("Window", arr({H("cf ff ff ff ff ff ff ff ff")})),
+       ok(tagged("Window", map({{S("secs"), H("cb 43 f0 00 00 00 00 00 00")}})))},
+      {"window lowest integer", tagged("Window", arr({H("d3 80 00 00 00 00 00 00 00")})),
+       ok(tagged("Window", map({{S("secs"), H("cb c3 e0 00 00 00 00 00 00")}})))},
       {"window bare", S("Window"), err("invalid type: unit variant, expected struct variant")},
       {"window twice", tagged("Window", map({{S("secs"), U(1)}, {U(0), U(2)}})), err("duplicate field `secs`")},
       {"window text", tagged("Window", map({{S("secs"), S("60")}})), err("invalid type: string \"60\", expected f64")},
