@@ -49,6 +49,7 @@ TEST(QueryOps2Motif, Record) {
       {"missing channel and top", map({{S("search"), kPairs8}}), err("missing field `channel`")},
       {"keys by position", map({{U(3), U(9)}, {U(2), U(3)}, {U(1), kPairs8}, {U(0), S("c")}, {U(4), S("x")}}),
        ok(motif_op(kPairs8, 3, 9))},
+      {"seed nil is no absence", arr({S("c"), kPairs8, U(3), kNil}), err("invalid type: unit value, expected u64")},
       {"seed twice", map({{S("seed"), U(1)}, {S("seed"), U(2)}}), err("duplicate field `seed`")},
       {"top negative", map({{S("channel"), S("c")}, {S("search"), kPairs8}, {S("top"), I(-1)}}),
        err("invalid value: integer `-1`, expected u64")},

@@ -108,6 +108,8 @@ TEST(QueryOps2Window, Skill) {
       {"body text", tagged("Skill", S("x")), err("invalid type: string \"x\", expected struct variant")},
       {"missing window", tagged("Skill", arr({map({{S("feature"), S("f")}, {S("outcome"), S("o")}, {S("horizons"), H("90")}})})),
        err("missing field `window`")},
+      {"seed nil", tagged("Skill", arr({arr({S("f"), S("o"), H("90"), U(1), U(2), kNil})})),
+       err("invalid type: unit value, expected u64")},
       {"seed twice", tagged("Skill", arr({map({{S("seed"), U(1)}, {U(5), U(1)}})})), err("duplicate field `seed`")},
       {"negative horizon", tagged("Skill", arr({arr({S("f"), S("o"), arr({I(-1)}), U(1)})})),
        err("invalid value: integer `-1`, expected u64")},
