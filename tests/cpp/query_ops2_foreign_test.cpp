@@ -11,6 +11,14 @@ using namespace ov::codec;
 using namespace ov::codec::testing;
 namespace q = ov::protocol::query;
 
+// Each case, and each accepted output read once more: written output reads back to itself.
+void check_cases(const Type& t, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    check(t, c);
+    if (c.want.ok) check(t, {c.name + ", read again", c.want.text, c.want});
+  }
+}
+
 const Type& t_op = q::t_op;
 
 std::string tagged(std::string_view name, std::string body) { return map({{S(name), std::move(body)}}); }
@@ -22,7 +30,7 @@ std::string scan(bool join) {
 }
 
 TEST(QueryOps2Foreign, ForeignScan) {
-  check_all(t_op, {
+  check_cases(t_op, {
       {"join defaults to false", tagged("ForeignScan", map({{S("source"), kSource}})), ok(scan(false))},
       {"sequence of one", tagged("ForeignScan", arr({kSource})), ok(scan(false))},
       {"sequence of two", tagged("ForeignScan", arr({kSource, kTrue})), ok(scan(true))},
@@ -32,6 +40,8 @@ TEST(QueryOps2Foreign, ForeignScan) {
       {"source missing", tagged("ForeignScan", map({{S("join"), kTrue}})), err("missing field `source`")},
       {"join nil", tagged("ForeignScan", map({{S("source"), kSource}, {S("join"), kNil}})),
        err("invalid type: unit value, expected a boolean")},
+      {"join true by name", tagged("ForeignScan", map({{S("join"), kTrue}, {S("source"), kSource}})), ok(scan(true))},
+      {"join float", tagged("ForeignScan", arr({kSource, F64(1)})), err("invalid type: floating point `1.0`, expected a boolean")},
       {"join integer", tagged("ForeignScan", arr({kSource, U(1)})), err("invalid type: integer `1`, expected a boolean")},
       {"keys by position", tagged("ForeignScan", map({{U(0), kSource}, {U(1), kTrue}, {S("note"), U(5)}})), ok(scan(true))},
       {"join twice", tagged("ForeignScan", map({{S("join"), kTrue}, {S("join"), kTrue}})), err("duplicate field `join`")},
@@ -51,12 +61,15 @@ TEST(QueryOps2Foreign, SourceFieldsWrittenInside) {
   auto wrap = [](const std::string& source) {
     return H("81 ab") + "ForeignScan" + H("82 a6") + "source" + source + H("a4") + "join" + kFalse;
   };
-  check_all(t_op, {
+  check_cases(t_op, {
       {"api capabilities set", tagged("ForeignScan", arr({tagged("Api", arr({S("op"), arr({kTrue})}))})),
        ok(wrap(H("81 a3") + "Api" + H("82 a9") + "operation" + H("a2") + "op" + caps_set))},
       {"mcp capabilities cleared", tagged("ForeignScan", arr({tagged("Mcp", arr({S("s"), S("t")}))})),
        ok(wrap(H("81 a3") + "Mcp" + H("83 a6") + "server" + H("a1") + "s" + H("a4") + "tool" + H("a1") + "t" + caps_clear))},
       {"field map without columns", tagged("ForeignScan", arr({tagged("HttpJson", arr({S("u"), S("$"), map({{S("id"), S("x")}})}))})),
+       ok(wrap(H("81 a8") + "HttpJson" + H("83 a3") + "url" + H("a1") + "u" + H("a9") + "json_path" + H("a1") + "$" + field_map))},
+      {"field map with empty columns", tagged("ForeignScan", arr({tagged("HttpJson", arr({S("u"), S("$"),
+                                            map({{S("id"), S("x")}, {S("columns"), H("80")}})}))})),
        ok(wrap(H("81 a8") + "HttpJson" + H("83 a3") + "url" + H("a1") + "u" + H("a9") + "json_path" + H("a1") + "$" + field_map))},
       {"field map with columns", tagged("ForeignScan", arr({tagged("HttpJson", arr({S("u"), S("$"),
                                      map({{S("id"), S("x")}, {S("columns"), map({{S("b"), S("2")}, {S("a"), S("1")}})}})}))})),
@@ -77,8 +90,32 @@ TEST(QueryOps2Foreign, ContextWithPriorityOnly) {
   EXPECT_NE(o.bytes.find(H("a7") + "context" + claims_out), std::string::npos) << hex(o.bytes);
 }
 
+TEST(QueryOps2Foreign, ContextHeaderCountsTheOptionalFields) {
+  auto claims = [](std::initializer_list<std::pair<std::string, std::string>> optional) {
+    std::string m = H("a9") + "principal" + S("p") + H("a6") + "tenant" + S("t") + H("a8") + "audience" + S("a") + H("a8") +
+                    "agent_id" + S("g") + H("a5") + "roles" + H("91 a1") + "r" + H("a6") + "scopes" + H("90 ae") +
+                    "policy_version" + S("1") + H("aa") + "delegation" + H("90");
+    for (const auto& [k, v] : optional) m += S(k) + v;
+    return M(8 + optional.size()) + m;
+  };
+  auto scan_of = [](const std::string& context) {
+    const std::string engine = tagged("RemoteEngine", map({{S("endpoint"), S("e")}, {S("graph"), S("g")}, {S("context"), context}}));
+    return tagged("ForeignScan", arr({engine}));
+  };
+  for (const auto& written : {claims({}), claims({{"node", S("n1")}}), claims({{"node", S("n1")}, {"priority", S("high")}})}) {
+    const Outcome o = run(t_op, scan_of(written));
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_NE(o.bytes.find(H("a7") + "context" + written), std::string::npos) << hex(o.bytes);
+  }
+  // Given as nil, an optional claim is absent and left out.
+  const std::string with_nil = M(9) + claims({}).substr(1) + S("node") + kNil;
+  const Outcome o = run(t_op, scan_of(with_nil));
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_NE(o.bytes.find(H("a7") + "context" + claims({})), std::string::npos) << hex(o.bytes);
+}
+
 TEST(QueryOps2Foreign, NamedForeign) {
-  check_all(t_op, {
+  check_cases(t_op, {
       {"name", tagged("Foreign", map({{S("name"), S("crm")}})), ok(H("81 a7") + "Foreign" + H("81 a4") + "name" + H("a3") + "crm")},
       {"index 21", map({{U(21), texts({"crm"})}}), ok(tagged("Foreign", map({{S("name"), S("crm")}})))},
       {"name twice", tagged("Foreign", map({{S("name"), S("crm")}, {S("name"), S("erp")}})), err("duplicate field `name`")},

@@ -11,6 +11,14 @@ using namespace ov::codec;
 using namespace ov::codec::testing;
 namespace q = ov::protocol::query;
 
+// Each case, and each accepted output read once more: written output reads back to itself.
+void check_cases(const Type& t, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    check(t, c);
+    if (c.want.ok) check(t, {c.name + ", read again", c.want.text, c.want});
+  }
+}
+
 const Type& t_op = q::t_op;
 
 std::string motif_op(const std::string& search, std::uint64_t top, std::uint64_t seed) {
@@ -21,7 +29,7 @@ const std::string kPairs8 = map({{S("pairs"), map({{S("length"), U(8)}})}});
 TEST(QueryOps2Motif, WorkedOperatorBytes) {
   const std::string written = H("81 a5") + "Motif" + H("81 a4") + "spec" + H("84 a7") + "channel" + H("a1 63 a6") + "search" +
                               H("81 a5") + "pairs" + H("81 a6") + "length" + H("08 a3") + "top" + H("03 a4") + "seed" + H("00");
-  check_all(t_op, {
+  check_cases(t_op, {
       {"canonical", map({{S("Motif"), map({{S("spec"), motif_op(kPairs8, 3, 0)}})}}), ok(written)},
       {"array forms", map({{S("Motif"), arr({arr({S("c"), map({{S("pairs"), arr({U(8)})}}), U(3), U(0)})})}}), ok(written)},
       {"empty body", map({{S("Motif"), H("90")}}), err("invalid length 0, expected struct variant Op::Motif with 1 element")},
@@ -32,7 +40,7 @@ TEST(QueryOps2Motif, WorkedOperatorBytes) {
 
 TEST(QueryOps2Motif, Record) {
   const Type& t = q::t_motif_op;
-  check_all(t, {
+  check_cases(t, {
       {"seed defaults to 0", map({{S("channel"), S("c")}, {S("search"), kPairs8}, {S("top"), U(3)}}), ok(motif_op(kPairs8, 3, 0))},
       {"array of three", arr({S("c"), kPairs8, U(3)}), ok(motif_op(kPairs8, 3, 0))},
       {"array of four", arr({S("c"), kPairs8, U(3), U(9)}), ok(motif_op(kPairs8, 3, 9))},
@@ -41,17 +49,23 @@ TEST(QueryOps2Motif, Record) {
       {"missing channel and top", map({{S("search"), kPairs8}}), err("missing field `channel`")},
       {"keys by position", map({{U(3), U(9)}, {U(2), U(3)}, {U(1), kPairs8}, {U(0), S("c")}, {U(4), S("x")}}),
        ok(motif_op(kPairs8, 3, 9))},
+      {"seed nil is no absence", arr({S("c"), kPairs8, U(3), kNil}), err("invalid type: unit value, expected u64")},
       {"seed twice", map({{S("seed"), U(1)}, {S("seed"), U(2)}}), err("duplicate field `seed`")},
       {"top negative", map({{S("channel"), S("c")}, {S("search"), kPairs8}, {S("top"), I(-1)}}),
        err("invalid value: integer `-1`, expected u64")},
       {"integer", U(1), err("invalid type: integer `1`, expected struct MotifOp")},
+      {"top float", map({{S("channel"), S("c")}, {S("search"), kPairs8}, {S("top"), F64(1.5)}}),
+       err("invalid type: floating point `1.5`, expected u64")},
+      {"search nil", arr({S("c"), kNil, U(3)}), err("invalid type: unit value, expected string or map")},
+      {"top 2^64 - 1", arr({S("c"), kPairs8, H("cf ff ff ff ff ff ff ff ff"), I(5)}),
+       ok(motif_op(kPairs8, UINT64_MAX, 5))},
       {"top 0", arr({S(""), kPairs8, U(0)}), ok(map({{S("channel"), S("")}, {S("search"), kPairs8}, {S("top"), U(0)}, {S("seed"), U(0)}}))},
   });
 }
 
 TEST(QueryOps2Motif, Searches) {
   const Type& t = q::t_motif_search;
-  check_all(t, {
+  check_cases(t, {
       {"pairs as text", S("pairs"), err("invalid type: unit variant, expected struct variant")},
       {"case", map({{S("Pairs"), arr({U(8)})}}), err("unknown variant `Pairs`, expected one of `like`, `pairs`, `discord`")},
       {"nil body", map({{S("pairs"), kNil}}), err("invalid type: unit value, expected struct variant")},
@@ -59,6 +73,12 @@ TEST(QueryOps2Motif, Searches) {
       {"like empty", map({{S("like"), map({{S("shape"), H("90")}})}}), ok(map({{S("like"), map({{S("shape"), H("90")}})}}))},
       {"like integers", map({{S("like"), arr({arr({U(1), U(2)})})}}),
        ok(H("81 a4") + "like" + H("81 a5") + "shape" + H("92 cb 3f f0 00 00 00 00 00 00 cb 40 00 00 00 00 00 00 00"))},
+      {"shape keeps NaN and infinity bits", map({{S("like"), arr({H("92 cb 7f f8 00 00 00 00 00 01 cb ff f0 00 00 00 00 00 00")})}}),
+       ok(H("81 a4") + "like" + H("81 a5") + "shape" + H("92 cb 7f f8 00 00 00 00 00 01 cb ff f0 00 00 00 00 00 00"))},
+      {"shape single widened", map({{S("like"), arr({arr({F32(0.1f), I(-3)})})}}),
+       ok(H("81 a4") + "like" + H("81 a5") + "shape" + H("92 cb 3f b9 99 99 a0 00 00 00 cb c0 08 00 00 00 00 00 00"))},
+      {"shape element bool", map({{S("like"), arr({arr({kTrue})})}}), err("invalid type: boolean `true`, expected f64")},
+      {"index 0xcd", map({{H("cd 00 01"), arr({U(1)})}}), err("invalid type: integer `1`, expected variant identifier")},
       {"shape as map", map({{S("like"), map({{S("shape"), H("80")}})}}), err("invalid type: map, expected a sequence")},
       {"shape element text", map({{S("like"), map({{S("shape"), texts({"a"})}})}}), err("invalid type: string \"a\", expected f64")},
       {"like two elements", map({{S("like"), arr({H("90"), H("90")})}}), err("invalid length 2, expected 1 element in sequence")},

@@ -14,15 +14,34 @@ using namespace ov::codec;
 using namespace ov::codec::testing;
 namespace q = ov::protocol::query;
 
+// Each case, and each accepted output read once more: written output reads back to itself.
+void check_cases(const Type& t, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    check(t, c);
+    if (c.want.ok) check(t, {c.name + ", read again", c.want.text, c.want});
+  }
+}
+
 const Type& t_op = q::t_op;
 
 std::string tagged(std::string_view name, std::string body) { return map({{S(name), std::move(body)}}); }
 
 TEST(QueryOps2Window, WindowAndAggregation) {
-  check_all(t_op, {
+  check_cases(t_op, {
       {"window 60", tagged("Window", map({{S("secs"), U(60)}})),
        ok(H("81 a6") + "Window" + H("81 a4") + "secs" + H("cb 40 4e 00 00 00 00 00 00"))},
       {"window negative", tagged("Window", map({{S("secs"), F64(-1.5)}})), ok(tagged("Window", map({{S("secs"), F64(-1.5)}})))},
+      {"window keeps NaN bits", tagged("Window", arr({H("cb ff f8 00 00 00 00 00 01")})),
+       ok(tagged("Window", map({{S("secs"), H("cb ff f8 00 00 00 00 00 01")}})))},
+      // Integers go to the nearest double: 2^53 + 1 ties to the even 2^53, 2^64 - 1 rounds up to 2^64.
+      {"window integer rounding", tagged("Window", arr({H("cf 00 20 00 00 00 00 00 01")})),
+       ok(tagged("Window", map({{S("secs"), H("cb 43 40 00 00 00 00 00 00")}})))},
+      {"window largest integer", tagged("Window", arr({H("cf ff ff ff ff ff ff ff ff")})),
+       ok(tagged("Window", map({{S("secs"), H("cb 43 f0 00 00 00 00 00 00")}})))},
+      {"window lowest integer", tagged("Window", arr({H("d3 80 00 00 00 00 00 00 00")})),
+       ok(tagged("Window", map({{S("secs"), H("cb c3 e0 00 00 00 00 00 00")}})))},
+      {"window bare", S("Window"), err("invalid type: unit variant, expected struct variant")},
+      {"window twice", tagged("Window", map({{S("secs"), U(1)}, {U(0), U(2)}})), err("duplicate field `secs`")},
       {"window text", tagged("Window", map({{S("secs"), S("60")}})), err("invalid type: string \"60\", expected f64")},
       {"window nil", tagged("Window", map({{S("secs"), kNil}})), err("invalid type: unit value, expected f64")},
       {"window index 19", map({{U(19), arr({F32(0.5f)})}}), ok(tagged("Window", map({{S("secs"), F64(0.5)}})))},
@@ -49,7 +68,7 @@ TEST(QueryOps2Window, EventsAndDerive) {
   };
   const std::string col = column("c");
   auto loose = [](std::string_view name) { return arr({tagged("Channel", texts({"px"})), S(name)}); };
-  check_all(t_op, {
+  check_cases(t_op, {
       {"events empty", tagged("Events", map({{S("channels"), H("90")}})), ok(H("81 a6") + "Events" + H("81 a8") + "channels" + H("90"))},
       {"events repeated names kept", tagged("Events", arr({texts({"b", "a", "b"})})),
        ok(tagged("Events", map({{S("channels"), texts({"b", "a", "b"})}})))},
@@ -72,7 +91,7 @@ TEST(QueryOps2Window, Skill) {
                                 {S("window"), U(20)}, {S("resamples"), U(0)}, {S("seed"), U(0)}});
   const std::string written = H("81 a5") + "Skill" + H("81 a4") + "spec" + H("86 a7") + "feature" + S("f") + H("a7") + "outcome" +
                               S("o") + H("a8") + "horizons" + H("92 01 05 a6") + "window" + H("14 a9") + "resamples" + H("00 a4") + "seed" + H("00");
-  check_all(t_op, {
+  check_cases(t_op, {
       {"defaults written", tagged("Skill", map({{S("spec"), map({{S("feature"), S("f")}, {S("outcome"), S("o")},
                                                                   {S("horizons"), arr({U(1), U(5)})}, {S("window"), U(20)}})}})),
        ok(written)},
@@ -89,6 +108,8 @@ TEST(QueryOps2Window, Skill) {
       {"body text", tagged("Skill", S("x")), err("invalid type: string \"x\", expected struct variant")},
       {"missing window", tagged("Skill", arr({map({{S("feature"), S("f")}, {S("outcome"), S("o")}, {S("horizons"), H("90")}})})),
        err("missing field `window`")},
+      {"seed nil", tagged("Skill", arr({arr({S("f"), S("o"), H("90"), U(1), U(2), kNil})})),
+       err("invalid type: unit value, expected u64")},
       {"seed twice", tagged("Skill", arr({map({{S("seed"), U(1)}, {U(5), U(1)}})})), err("duplicate field `seed`")},
       {"negative horizon", tagged("Skill", arr({arr({S("f"), S("o"), arr({I(-1)}), U(1)})})),
        err("invalid value: integer `-1`, expected u64")},
@@ -101,7 +122,7 @@ TEST(QueryOps2Window, CepOperatorBytes) {
   const std::string empty_matcher = matcher(kNil, H("90"));
   const std::string node = tagged("Sequence", arr({empty_matcher, empty_matcher}));
   const std::string sliding = H("a6") + "window" + H("81 a7") + "Sliding" + H("81 a4") + "size" + H("cd 01 2c");
-  check_all(t_op, {
+  check_cases(t_op, {
       {"sliding 300", tagged("Cep", map({{S("pattern"), map({{S("pattern"), node}, {S("window"), tagged("Sliding", arr({U(300)}))}})}})),
        ok(H("81 a3") + "Cep" + H("81 a7") + "pattern" + H("82 a7") + "pattern" + node + sliding)},
       {"pattern sequence form", tagged("Cep", arr({arr({tagged("Sequence", arr({H("80"), H("90")})), map({{U(0), map({{S("size"), U(300)}})}})})})),
@@ -115,7 +136,7 @@ TEST(QueryOps2Window, CepOperatorBytes) {
 TEST(QueryOps2Window, CepNodes) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::string empty_matcher = matcher(kNil, H("90"));
-  check_all(q::t_cep_node_spec, {
+  check_cases(q::t_cep_node_spec, {
       {"sequence bare", S("Sequence"), err("invalid type: unit variant, expected newtype variant")},
       {"sequence not a list", tagged("Sequence", H("80")), err("invalid type: map, expected a sequence")},
       {"matcher forms", tagged("Sequence", arr({H("80"), H("90"), map({{S("key"), kNil}}), arr({S("k")})})),
@@ -139,7 +160,7 @@ TEST(QueryOps2Window, CepNodes) {
 }
 
 TEST(QueryOps2Window, CepAttributeTestsAndWindows) {
-  check_all(q::t_cep_attr_pred_spec, {
+  check_cases(q::t_cep_attr_pred_spec, {
       {"gt from an integer", tagged("Gt", map({{S("field"), S("temp")}, {S("value"), U(3)}})),
        ok(H("81 a2") + "Gt" + H("82 a5") + "field" + H("a4") + "temp" + H("a5") + "value" + H("cb 40 08 00 00 00 00 00 00"))},
       {"lt 30", tagged("Lt", arr({S("t"), U(30)})),
@@ -154,10 +175,18 @@ TEST(QueryOps2Window, CepAttributeTestsAndWindows) {
        ok(tagged("Eq", map({{S("field"), S("t")}, {S("value"), kNil}})))},
       {"eq bin value", tagged("Eq", arr({S("t"), B("x")})), err("invalid type: byte array, expected any valid JSON value")},
       {"eq short", tagged("Eq", arr({S("t")})), err("invalid length 1, expected struct variant CepAttrPredSpec::Eq with 2 elements")},
+      {"gt keeps NaN bits", tagged("Gt", arr({S("t"), H("cb 7f f8 00 00 00 00 00 2a")})),
+       ok(H("81 a2") + "Gt" + H("82 a5") + "field" + H("a1") + "t" + H("a5") + "value" + H("cb 7f f8 00 00 00 00 00 2a"))},
+      {"eq signed five is a number", tagged("Eq", arr({S("t"), H("d0 05")})),
+       ok(tagged("Eq", map({{S("field"), S("t")}, {S("value"), U(5)}})))},
+      {"eq later key as bin", tagged("Eq", arr({S("t"), map({{S("a"), U(1)}, {B("b"), U(2)}})})),
+       ok(tagged("Eq", map({{S("field"), S("t")}, {S("value"), map({{S("a"), U(1)}, {S("b"), U(2)}})}})))},
+      {"eq first key as bin", tagged("Eq", arr({S("t"), map({{B("a"), U(1)}})})),
+       err("invalid type: byte array, expected a string key")},
       {"gt text value", tagged("Gt", arr({S("t"), S("1")})), err("invalid type: string \"1\", expected f64")},
       {"unknown", tagged("Ne", H("80")), err("unknown variant `Ne`, expected one of `Eq`, `Gt`, `Lt`, `Exists`")},
   });
-  check_all(q::t_cep_window_spec, {
+  check_cases(q::t_cep_window_spec, {
       {"tumbling 10", tagged("Tumbling", arr({U(10)})), ok(H("81 a8") + "Tumbling" + H("81 a4") + "size" + H("0a"))},
       {"by index with a stray key", map({{U(1), map({{S("size"), U(10)}, {S("unit"), S("s")}})}}),
        ok(H("81 a8") + "Tumbling" + H("81 a4") + "size" + H("0a"))},

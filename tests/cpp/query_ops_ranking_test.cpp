@@ -26,6 +26,10 @@ TEST(QueryOpRank, QueryVector) {
       {op("Rank", "91" "91ca3f800000"), rank("91ca3f800000")},
       {rank("91cb3fb999999999999a"), rank("91ca3dcccccd")},  // 0.1 rounded to nearest
       {rank("91cbfff8000000000000"), rank("91caffc00000")},  // a negative NaN keeps its sign
+      {rank("92ca7f800001ca7fc00001"), rank("92ca7f800001ca7fc00001")},  // NaN singles keep every bit
+      {rank("92cfffffffffffffffff" "d38000000000000000"), rank("92ca5f800000cadf000000")},  // integers rounded to nearest
+      {rank("91cb47efffffffffffff"), rank("91ca7f800000")},  // beyond the single range: infinite
+      {rank("91cb3ff0000010000000"), rank("91ca3f800000")},  // a tie goes to the even neighbour
       {rank(s("v")), "error: invalid type: string \"v\", expected a sequence"},
       {rank("91c3"), "error: invalid type: boolean `true`, expected f32"},
       {rank("91c0"), "error: invalid type: unit value, expected f32"},
@@ -57,6 +61,16 @@ TEST(QueryOpRankMentions, EmptyBody) {
       {op("RankMentions", "83" + s("a") + "01" + s("text") + s("x") + "05c0"), empty},
       {s("RankMentions"), "error: invalid type: unit variant, expected struct variant"},
       {op("RankMentions", "91c0"), "error: invalid length 1, expected 0 elements in sequence"},
+      // Its keys follow the field-identifier rule: those of any other kind are refused.
+      {op("RankMentions", "82" "cc0901" "cf000000000000000901"), empty},
+      {op("RankMentions", "81" "cd000901"), "error: invalid type: integer `9`, expected field identifier"},
+      {op("RankMentions", "81" "ce0000000901"), "error: invalid type: integer `9`, expected field identifier"},
+      {op("RankMentions", "81" "ff01"), "error: invalid type: integer `-1`, expected field identifier"},
+      {op("RankMentions", "81" "c001"), "error: invalid type: unit value, expected field identifier"},
+      {op("RankMentions", "81" "c201"), "error: invalid type: boolean `false`, expected field identifier"},
+      {op("RankMentions", "81" "80" "01"), "error: invalid type: map, expected field identifier"},
+      {op("RankMentions", "c0"), "error: invalid type: unit value, expected struct variant"},
+      {"8109" "80", empty},  // the index 9
   };
   check(cases);
 }

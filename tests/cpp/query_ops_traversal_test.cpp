@@ -114,6 +114,15 @@ TEST(QueryOpPropagate, ModelAndTransmission) {
       {body("80", half), "error: invalid value: map, expected map with a single key"},
       {body("07", half), "error: invalid type: integer `7`, expected string or map"},
       {op("Propagate", "82" + s("hops") + "01" + s("rel") + "c0"), "error: missing field `model`"},
+      // Lacking both `model` and `hops`: the first in declaration order is named.
+      {op("Propagate", "84" + s("dir") + s("In") + s("edge_preds") + "90" + s("default_transmission") + "01" + s("rel") + "c0"),
+       "error: missing field `model`"},
+      {op("Propagate", "84" + s("model") + s("noisy_or") + s("dir") + s("In") + s("edge_preds") + "90" +
+                           s("default_transmission") + "01"),
+       "error: missing field `hops`"},
+      // A repeated key fails before its value is read, the first value nil or not.
+      {op("Propagate", "82" + s("rel") + "c0" + s("rel") + "05"), "error: duplicate field `rel`"},
+      {op("Propagate", "82" + s("model") + s("noisy_or") + "00" + "05"), "error: duplicate field `model`"},
       {op("Propagate", "85" + s("model") + s("noisy_or") + s("dir") + s("In") + s("edge_preds") + "90" + s("hops") + "01" +
                            s("note") + "01"),
        "error: missing field `default_transmission`"},
@@ -156,6 +165,9 @@ TEST(QueryEdgeDirection, NamesWrittenBare) {
       {"8102c0", s("Both")},
       {"81cc0080", s("Out")},
       {"c403" "4f7574", "error: invalid type: byte array, expected string or map"},
+      {"81cf0000000000000002c0", s("Both")},
+      {"81cd0002c0", "error: invalid type: integer `2`, expected variant identifier"},
+      {"81" + s("Both") + "81" + s("x") + "c0", "error: invalid type: map, expected unit"},
       {"81c401ff" "c0", "error: unknown variant `\xef\xbf\xbd`, expected one of `Out`, `In`, `Both`"},
   };
   check(q::t_edge_direction, cases);

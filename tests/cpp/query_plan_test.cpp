@@ -34,6 +34,8 @@ TEST(QueryPlan, MapAndSequenceForms) {
       {"9190", empty},
       {"82" + s("ops") + "90" + s("note") + "92c0c0", empty},  // a further key is dropped
       {"8100" "90", empty},                                     // position 0 names `ops`
+      {"81cc00" "90", empty},
+      {"81cf0000000000000000" "90", empty},
       {"81c403" "6f7073" "90", empty},                          // the key as a byte string
       {"82" "05c0" + s("ops") + "90", empty},                   // an index naming no field is skipped
       {"81" + s("ops") + "93" + kScanA + kScanAll + kLimit1, "81" + s("ops") + "93" + kScanA + kScanAll + kLimit1},
@@ -100,6 +102,31 @@ TEST(QueryOp, FormsAndVariantIdentifiers) {
       {op("Scan", "90"), "error: invalid length 0, expected struct variant Op::Scan with 1 element"},
   };
   ov::test::check(q::t_op, cases);
+}
+
+TEST(QueryOp, EveryIndexNamesItsVariantAndBodySize) {
+  // Each variant in index order with its body's field count. An empty sequence body names the
+  // variant and the count in its refusal; the three bodies without fields read and are written
+  // under their names.
+  const std::pair<std::string, int> variants[] = {
+      {"Scan", 1}, {"ScanAll", 0}, {"Filter", 1}, {"Traverse", 3}, {"Expand", 5}, {"Propagate", 6}, {"Rank", 1},
+      {"RankEmbed", 1}, {"RankNodeDistance", 1}, {"RankMentions", 0}, {"RankMmr", 2}, {"RankText", 1}, {"FuseRrf", 2},
+      {"Reason", 2}, {"SparqlBgp", 2}, {"ValidateShape", 3}, {"Udf", 1}, {"ForeignScan", 2}, {"AsOf", 2}, {"Window", 1},
+      {"WindowAgg", 2}, {"Foreign", 1}, {"SpatialScan", 2}, {"Reproject", 2}, {"SpatialOp", 1}, {"TensorScan", 1},
+      {"TensorOp", 1}, {"Cep", 1}, {"SensorFuse", 2}, {"SensorAlign", 3}, {"TsScan", 3}, {"Derive", 1}, {"Skill", 1},
+      {"Motif", 1}, {"Events", 1}, {"Probabilistic", 1}, {"EvidenceFor", 1}, {"Contradicts", 1}, {"SupportedBy", 1},
+      {"BeliefAsOf", 1}, {"SourceReliability", 1}, {"ConfidenceOp", 0}, {"ExplainBelief", 1}, {"Attribute", 3},
+      {"DecisionScan", 1}, {"Limit", 1}, {"Project", 1},
+  };
+  for (std::size_t k = 0; k < std::size(variants); ++k) {
+    const auto& [name, fields] = variants[k];
+    const std::string index = ov::test::compact_hex(ov::codec::testing::U(k));
+    const std::string want = fields == 0 ? op(name, "80")
+                                         : "error: invalid length 0, expected struct variant Op::" + name + " with " +
+                                               std::to_string(fields) + (fields == 1 ? " element" : " elements");
+    EXPECT_EQ(roundtrip(q::t_op, "81" + index + "90"), want) << k;
+    EXPECT_EQ(roundtrip(q::t_op, op(name, "90")), want) << name;
+  }
 }
 
 TEST(QueryOp, BodyKeysFollowTheFieldIdentifierRule) {

@@ -33,9 +33,9 @@ constexpr Variant kPropagateModels[] = {
     {"cascade", "Cascade", Form::Struct, nullptr, &kCascade},
 };
 
-// `rel` is optional: an absent key or nil is none, written back as nil. In the
-// sequence form every element counts, `rel` included.
 constexpr Field kTraverseFields[] = {{"rel", &t_str}, {"min", &t_usize}, {"max", &t_usize}};
+// The `rel` of an expansion or a propagation is optional: an absent key or nil is
+// none, written back as nil. In the sequence form every element counts, `rel` included.
 constexpr Field kExpandFields[] = {
     {"rel", &t_opt_str, Presence::Optional},
     {"dir", &t_edge_direction},
