@@ -7,6 +7,7 @@
 #include "protocol/change/params.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/outbox/outbox.hpp"
+#include "protocol/query_lang/query_lang.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
 
@@ -326,7 +327,7 @@ const Variant kVariants[kMethodCount] = {
     {"GraphQl", {}, P},
     {"KnowledgeStream", {}, P},
     {"UnifiedQuery", {}, P},
-    {"Uql", {}, P},
+    {"Uql", {}, S, nullptr, &query_lang::kUql},
     {"ExplainPlan", {}, P},
     {"ExplainProvenance", {}, P},
     {"ExplainProvenanceByIds", {}, P},

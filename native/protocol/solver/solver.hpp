@@ -48,4 +48,16 @@ extern const codec::Type t_objective_value;
 extern const codec::Type t_incumbent;
 extern const codec::Type t_certificate;
 
+// Exact quantities that other domains carry (decision, statistical and typed
+// query records, shared caps, agent-assembly violations).
+extern const codec::Record kUnitRationalFields;  // numerator, denominator: a checked fraction in [0, 1]
+extern const codec::Enum kQuantisedScale;        // pico | q32
+extern const codec::Record kQuantisedValue;      // scale, value (i64)
+extern const codec::Enum kObjectiveLevelKind;    // uncovered | components | declared_cost | declared_p95_latency
+
+extern const codec::Type t_unit_rational;         // denominator 1..=10^12, numerator <= denominator
+extern const codec::Type t_quantised_scale;
+extern const codec::Type t_quantised_value;
+extern const codec::Type t_objective_level_kind;
+
 }  // namespace ov::protocol::solver
