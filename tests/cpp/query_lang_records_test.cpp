@@ -261,13 +261,21 @@ TEST(Violation, KindBesideItsPayload) {
 
 TEST(Elimination, ComponentAndViolation) {
   const std::string denied = violation("denied");
+  const std::string one = m({s("component_id"), s("c"), s("violation"), denied});
   const Case cases[] = {
-      {a({s("c"), a({s("denied")})}), m({s("component_id"), s("c"), s("violation"), denied})},
+      {a({s("c"), a({s("denied")})}), one},
       {m({s("component_id"), s("c")}), err("missing field `violation`")},
       {m({s("component_id"), s("c"), s("violation"), "c0"}),
        err("invalid type: unit value, expected internally tagged enum Violation")},
+      {a({s("c")}), err("invalid length 1, expected struct Elimination with 2 elements")},
   };
-  check(ov::protocol::assembly::t_elimination, cases);
+  check(ov::protocol::solver::t_elimination, cases);
+  const Case lists[] = {
+      {"90", "90"},
+      {"dc0040" + repeat(a({s("c"), a({"00"})}), 64), "dc0040" + repeat(one, 64)},
+      {"dc0041" + repeat("c0", 65), err("collection exceeds 64 items")},
+  };
+  check(ov::protocol::solver::t_elimination_list, lists);
 }
 
 // ---- list paging query

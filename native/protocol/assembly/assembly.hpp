@@ -1,5 +1,5 @@
 // Agent assembly values that other domains carry: why a candidate component
-// could not take a slot, and the elimination record that names it.
+// could not take a slot.
 #pragma once
 
 #include "codec/schema.hpp"
@@ -10,9 +10,5 @@ namespace ov::protocol::assembly {
 // payload fields (map), or the kind followed by the payload values (sequence).
 extern const codec::Enum kViolation;
 extern const codec::Type t_violation;
-
-// Elimination: component_id (text), violation; both required.
-extern const codec::Record kElimination;
-extern const codec::Type t_elimination;
 
 }  // namespace ov::protocol::assembly

@@ -42,17 +42,9 @@ constexpr Variant kKinds[] = {
     {"infeasible_when_forced", "InfeasibleWhenForced"},
 };
 
-constexpr Field kEliminationFields[] = {
-    {"component_id", &t_str},
-    {"violation", &t_violation},
-};
-
 }  // namespace
 
 constinit const Enum kViolation{"Violation", Repr::Internal, "violation", {}, kKinds};
 constinit const Type t_violation{.k = K::Enum, .enm = &kViolation};
-
-constinit const Record kElimination{"Elimination", {}, kEliminationFields};
-constinit const Type t_elimination{.k = K::Record, .rec = &kElimination};
 
 }  // namespace ov::protocol::assembly

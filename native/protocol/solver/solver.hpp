@@ -60,4 +60,11 @@ extern const codec::Type t_quantised_scale;
 extern const codec::Type t_quantised_value;
 extern const codec::Type t_objective_level_kind;
 
+// A candidate component ruled out of a decision: component_id (text) and the
+// agent-assembly violation that ruled it out; both required. The `eliminated`
+// list of a decision record holds at most 64.
+extern const codec::Record kElimination;
+extern const codec::Type t_elimination;
+extern const codec::Type t_elimination_list;
+
 }  // namespace ov::protocol::solver
