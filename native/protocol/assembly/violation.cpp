@@ -4,8 +4,9 @@
 // position 0 to 12. A kind without payload takes a map whatever else it holds
 // (the entries are dropped) and a sequence only when nothing follows the kind.
 // A kind with payload refuses unknown keys and requires each of its fields.
-// Nothing relates the payload values to each other (a context window `required`
-// below `available` is carried as given); texts are free.
+// The payload values are carried as given: the required and available context
+// windows are not compared, and the modality IRI and the template code are free
+// texts.
 #include "protocol/assembly/assembly.hpp"
 
 #include "protocol/solver/solver.hpp"
