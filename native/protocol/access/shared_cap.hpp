@@ -1,5 +1,5 @@
 // A quantity cap and the rule by which it is shared; other domains carry it
-// (the `budget` of a replay specification).
+// (the `budget` of a `ReplaySpec`).
 #pragma once
 
 #include "codec/schema.hpp"
