@@ -7,6 +7,7 @@
 #include "protocol/change/params.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/outbox/outbox.hpp"
+#include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
@@ -327,7 +328,7 @@ const Variant kVariants[kMethodCount] = {
     {"GraphQl", {}, S, nullptr, &query_lang::kGraphQl},
     {"KnowledgeStream", {}, P},
     {"UnifiedQuery", {}, S, nullptr, &query_lang::kUnifiedQuery},
-    {"Uql", {}, P},
+    {"Uql", {}, S, nullptr, &query_lang::kUql},
     {"ExplainPlan", {}, S, nullptr, &query_lang::kExplainPlan},
     {"ExplainProvenance", {}, S, nullptr, &query_lang::kExplainProvenance},
     {"ExplainProvenanceByIds", {}, P},

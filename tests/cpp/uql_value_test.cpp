@@ -1,4 +1,4 @@
-// UQL parameter values, the parameter map and the list of 32-bit floats.
+// The params of `Uql`, UQL parameter values, the parameter map and the list of 32-bit floats.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,6 +142,23 @@ TEST(F32List, NumbersBecomeNearestSingles) {
       {"9190", "error: invalid type: sequence, expected f32"},
   };
   for (const Case& c : cases) EXPECT_EQ(roundtrip(ql::t_f32_list, c.in), c.out) << c.in;
+}
+
+TEST(UqlParams, TextAndParameterMap) {
+  const ov::codec::Type t{.k = ov::codec::K::Record, .rec = &ql::kUql};
+  const std::string t_bool = one(s("Bool"), "c3");
+  const Case cases[] = {
+      {"81" + s("text") + s("q"), "82" + s("text") + s("q") + s("params") + "80"},
+      {"82" + s("params") + "81" + s("k") + t_bool + "00" + "c40171",
+       "82" + s("text") + s("q") + s("params") + "81" + s("k") + t_bool},
+      {"81" + s("params") + "80", "error: missing field `text`"},
+      {"82" + s("text") + s("a") + "00" + s("b"), "error: duplicate field `text`"},
+      {"82" + s("text") + s("q") + s("params") + "c0", "error: invalid type: unit value, expected a map"},
+      {"81" + s("query") + s("q"), "error: unknown field `query`, expected `text` or `params`"},
+      {"8102" + s("q"), "error: invalid value: integer `2`, expected field index 0 <= i < 2"},
+      {"92" + s("q") + "80", "error: invalid type: sequence, expected struct variant Method::Uql"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roundtrip(t, c.in), c.out) << c.in;
 }
 
 }  // namespace

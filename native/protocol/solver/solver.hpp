@@ -48,4 +48,23 @@ extern const codec::Type t_objective_value;
 extern const codec::Type t_incumbent;
 extern const codec::Type t_certificate;
 
+// Exact quantities that other domains carry (decision, statistical and typed
+// query records, shared caps, agent-assembly violations).
+extern const codec::Record kUnitRationalFields;  // numerator, denominator: a checked fraction in [0, 1]
+extern const codec::Enum kQuantisedScale;        // pico | q32
+extern const codec::Record kQuantisedValue;      // scale, value (i64)
+extern const codec::Enum kObjectiveLevelKind;    // uncovered | components | declared_cost | declared_p95_latency
+
+extern const codec::Type t_unit_rational;         // denominator 1..=10^12, numerator <= denominator
+extern const codec::Type t_quantised_scale;
+extern const codec::Type t_quantised_value;
+extern const codec::Type t_objective_level_kind;
+
+// A candidate component ruled out of a decision: component_id (text) and the
+// agent-assembly violation that ruled it out; both required. The `eliminated`
+// list of a decision record holds at most 64.
+extern const codec::Record kElimination;
+extern const codec::Type t_elimination;
+extern const codec::Type t_elimination_list;
+
 }  // namespace ov::protocol::solver
