@@ -4,6 +4,7 @@
 // not been declared yet refuse their params with a clear message.
 #include "protocol/method.hpp"
 
+#include "protocol/access/access.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/outbox/outbox.hpp"
@@ -312,9 +313,9 @@ const Variant kVariants[kMethodCount] = {
     {"FinanceSabrCalibrate", {}, P},
     {"RegisterIdentity", {}, P},
     {"GetIdentity", {}, P},
-    {"CheckAccess", {}, P},
-    {"RbacAdmin", {}, P},
-    {"RbacElevation", {}, P},
+    {"CheckAccess", {}, S, nullptr, &access::kCheckAccess},
+    {"RbacAdmin", {}, S, nullptr, &access::kRbacAdmin},
+    {"RbacElevation", {}, S, nullptr, &access::kRbacElevation},
     {"GovernedChange", {}, P},
     {"Identity", {}, P},
     {"ApplyMultisigMutation", {}, P},

@@ -193,3 +193,94 @@ TEST(AuthorityContext, AcceptedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys by index and as bytes, keys of other kinds, repeats across spellings, and
+// texts that arrive as bytes.
+TEST(AuthorityContext, KeyForms) {
+  const std::string canonical = kContext.map();
+  // Every entry but `nonce` by name, `nonce` by its index in each accepted width.
+  auto nonce_by = [](const std::string& key) {
+    std::string out = header(true, 22);
+    for (const auto& [name, value] : kContext.without("nonce").items) out += s(name) + value;
+    return out + key + s(kDigestA);
+  };
+  std::string bin_keys = header(true, 22);
+  for (const auto& [name, value] : kContext.items) bin_keys += compact_hex(ov::codec::testing::B(name)) + value;
+  const Case cases[] = {
+      {nonce_by("13"), canonical},
+      {nonce_by("cc13"), canonical},
+      {nonce_by("cf0000000000000013"), canonical},
+      {bin_keys, canonical},
+      {nonce_by("cd0013"), "error: invalid type: integer `19`, expected field identifier"},
+      {nonce_by("ce00000013"), "error: invalid type: integer `19`, expected field identifier"},
+      {nonce_by("c3"), "error: invalid type: boolean `true`, expected field identifier"},
+      {nonce_by("c0"), "error: invalid type: unit value, expected field identifier"},
+      {nonce_by("cc16"), "error: invalid value: integer `22`, expected field index 0 <= i < 22"},
+      {nonce_by("c403ff6e6f"), "error: unknown field `\xEF\xBF\xBDno`, expected one of `schema_version`, `protocol_id`, "
+                               "`catalog_digest`, `request_id`, `trace_id`, `ingress_surface`, `actor`, `audience`, "
+                               "`tenant`, `authority_scope`, `purpose_kind`, `purpose_resource`, `operation`, "
+                               "`policy_revision`, `policy_epoch`, `policy_decision_id`, `policy_digest`, "
+                               "`issued_at`, `expires_at`, `nonce`, `idempotency_key`, `context_digest`"},
+      // A field named once and numbered once is a duplicate, refused before the value is read.
+      {header(true, 2) + s("actor") + s("a") + "06" "c0", "error: duplicate field `actor`"},
+      {header(true, 2) + "0b" "c0" + s("purpose_resource") + "01", "error: duplicate field `purpose_resource`"},
+      // A str that is not UTF-8 is held as bytes, and an identifier is text only.
+      {kContext.with("actor", "a2ff61").map(),
+       "error: invalid type: byte array, expected a canonical actor id containing at most 1024 bytes"},
+      {kContext.with("tenant", "c404" + compact_hex("acme")).map(),
+       "error: invalid type: byte array, expected a canonical tenant id containing at most 255 bytes"},
+      {kContext.with("purpose_resource", "01").map(),
+       "error: invalid type: integer `1`, expected a canonical resource id containing at most 1024 bytes"},
+      {kContext.with("catalog_digest", "01").map(),
+       "error: invalid type: integer `1`, expected exactly 64 lowercase hexadecimal characters"},
+      {kContext.with("catalog_digest", s(kDigestA.substr(0, 63) + "F")).map(),
+       "error: value must be exactly 32 bytes encoded as lowercase hex"},
+      {kContext.with("nonce", s(kDigestA + "0")).map(), "error: value must be exactly 32 bytes encoded as lowercase hex"},
+  };
+  check(ac::t_authority_context, cases);
+}
+
+// Integer ranges at their edges, in every width that holds them.
+TEST(AuthorityContext, IntegerWidths) {
+  const Case cases[] = {
+      {kContext.with("policy_epoch", "d300000000000000ff").map(), kContext.with("policy_epoch", "ccff").map()},
+      {kContext.with("policy_epoch", "d0ff").map(), "error: invalid value: integer `-1`, expected u64"},
+      {kContext.with("issued_at", "cf7fffffffffffffff").map(), kContext.with("issued_at", "cf7fffffffffffffff").map()},
+      {kContext.with("issued_at", "d3ffffffffffffffff").map(), kContext.with("issued_at", "ff").map()},
+      {kContext.with("expires_at", "cb0000000000000000").map(), "error: invalid type: floating point `0.0`, expected i64"},
+      {kContext.with("issued_at", "c0").map(), "error: invalid type: unit value, expected i64"},
+  };
+  check(ac::t_authority_context, cases);
+}
+
+// The scope by index keys, inside a context in sequence form, and its own refusals.
+TEST(AuthorityScope, NestedForms) {
+  const Entries scope_full = kScope.with("tenant", s("acme")).with("graph_incarnation", s("inc-1"));
+  const Entries in_context = kContext.with("authority_scope", kScope.seq());
+  std::string by_index = header(true, 5);
+  for (std::size_t k = 0; k < scope_full.items.size(); ++k) by_index += compact_hex(ov::codec::testing::U(k)) + scope_full.items[k].second;
+  const Case scope_cases[] = {
+      {by_index, scope_full.map()},
+      {header(true, 1) + "05" + s("x"), "error: invalid value: integer `5`, expected field index 0 <= i < 5"},
+      {kScope.with("tenant", "c0").with("tenant", s("t")).map(), kScope.with("tenant", s("t")).map()},
+      {header(true, 2) + s("tenant") + "c0" "02" + s("t"), "error: duplicate field `tenant`"},
+      {kScope.with("kind", s("incarnation")).map(), kScope.with("kind", s("incarnation")).map()},
+      {kScope.with("kind", s("native")).map(), kScope.with("kind", s("native")).map()},
+      {kScope.with("scope_id", s("a b")).map(), "error: resource id must use the canonical ASCII identifier alphabet"},
+      {kScope.with("graph_incarnation", s(std::string(1025, 'i'))).map(), "error: opaque id must contain 1..=1024 bytes"},
+      {kScope.with("parent_scope_ids", "90").map(), kScope.map()},
+      {kScope.without("scope_id").without("parent_scope_ids").map(), "error: missing field `scope_id`"},
+  };
+  check(ac::t_authority_scope, scope_cases);
+  const Case context_cases[] = {
+      {in_context.map(), kContext.map()},
+      {in_context.seq(), kContext.map()},
+      {kContext.with("authority_scope", "94" + kScope.values(4)).map(),
+       "error: invalid length 4, expected struct AuthorityScope with 5 elements"},
+  };
+  check(ac::t_authority_context, context_cases);
+}
+
+}  // namespace
