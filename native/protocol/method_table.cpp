@@ -5,6 +5,7 @@
 #include "protocol/method.hpp"
 
 #include "protocol/change/params.hpp"
+#include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/sql_source/sql_source.hpp"
@@ -313,9 +314,9 @@ const Variant kVariants[kMethodCount] = {
     {"CheckAccess", {}, P},
     {"RbacAdmin", {}, P},
     {"RbacElevation", {}, P},
-    {"GovernedChange", {}, P},
+    {"GovernedChange", {}, S, nullptr, &governance::kGovernedChange},
     {"Identity", {}, P},
-    {"ApplyMultisigMutation", {}, P},
+    {"ApplyMultisigMutation", {}, S, nullptr, &governance::kApplyMultisigMutation},
     {"AnalyticsJob", {}, P},
     {"Statechart", {}, P},
     {"Quantum", {}, P},
@@ -471,13 +472,13 @@ const Variant kVariants[kMethodCount] = {
     {"GetWorkItem", {}, P},
     {"ListWorkItems", {}, P},
     {"GetWorkItemOutcome", {}, P},
-    {"IssueControlLease", {}, P},
-    {"TransitionControlLease", {}, P},
-    {"GetControlLease", {}, P},
+    {"IssueControlLease", {}, S, nullptr, &governance::kIssueControlLease},
+    {"TransitionControlLease", {}, S, nullptr, &governance::kTransitionControlLease},
+    {"GetControlLease", {}, S, nullptr, &governance::kGetControlLease},
     {"FreshnessFeed", {}, P},
     {"PolicyEvolution", {}, P},
     {"PolicyEvolutionStore", {}, P},
-    {"ListControlLeases", {}, P},
+    {"ListControlLeases", {}, S, nullptr, &governance::kListControlLeases},
     {"GapUpsert", {}, P},
     {"GapTransition", {}, P},
     {"GapSettle", {}, P},
