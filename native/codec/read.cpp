@@ -314,6 +314,8 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
     case K::Enum: case K::Method:
       return read_enum(*t.enm, v, out, c);
     case K::Json: case K::PlainJson:
+      // A labelled JSON type is an object: anything but a map is refused as expecting the label.
+      if (!t.label.empty() && v.kind != Value::Map) return e.fail(invalid_type(unexpected(v), t.label));
       return read_json(v, out, c, t.k == K::Json ? JsonRules::Compatible : JsonRules::Plain);
     case K::Id: case K::CanonInt: case K::Hex32: case K::SemDigest:
       return read_scalar_text(t, v, out, c);

@@ -6,6 +6,7 @@
 
 #include "protocol/access/access.hpp"
 #include "protocol/change/params.hpp"
+#include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -316,9 +317,9 @@ const Variant kVariants[kMethodCount] = {
     {"CheckAccess", {}, S, nullptr, &access::kCheckAccess},
     {"RbacAdmin", {}, S, nullptr, &access::kRbacAdmin},
     {"RbacElevation", {}, S, nullptr, &access::kRbacElevation},
-    {"GovernedChange", {}, P},
+    {"GovernedChange", {}, S, nullptr, &governance::kGovernedChange},
     {"Identity", {}, P},
-    {"ApplyMultisigMutation", {}, P},
+    {"ApplyMultisigMutation", {}, S, nullptr, &governance::kApplyMultisigMutation},
     {"AnalyticsJob", {}, P},
     {"Statechart", {}, P},
     {"Quantum", {}, P},
@@ -474,13 +475,13 @@ const Variant kVariants[kMethodCount] = {
     {"GetWorkItem", {}, P},
     {"ListWorkItems", {}, P},
     {"GetWorkItemOutcome", {}, P},
-    {"IssueControlLease", {}, P},
-    {"TransitionControlLease", {}, P},
-    {"GetControlLease", {}, P},
+    {"IssueControlLease", {}, S, nullptr, &governance::kIssueControlLease},
+    {"TransitionControlLease", {}, S, nullptr, &governance::kTransitionControlLease},
+    {"GetControlLease", {}, S, nullptr, &governance::kGetControlLease},
     {"FreshnessFeed", {}, P},
     {"PolicyEvolution", {}, P},
     {"PolicyEvolutionStore", {}, P},
-    {"ListControlLeases", {}, P},
+    {"ListControlLeases", {}, S, nullptr, &governance::kListControlLeases},
     {"GapUpsert", {}, P},
     {"GapTransition", {}, P},
     {"GapSettle", {}, P},

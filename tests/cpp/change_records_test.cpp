@@ -275,7 +275,31 @@ TEST(ChangePolicyRecord, RequiredFieldsAndKinds) {
       {m({s("policy_version"), "03"}), "error: invalid type: integer `3`, expected a string"},
       {m({s("retention_policy"), "c0"}), "error: invalid type: unit value, expected a string"},
       {"81cd0003a0", "error: invalid type: integer `3`, expected field identifier"},
+      {"81d003a0", "error: invalid type: integer `3`, expected field identifier"},
+      {"81c0a0", "error: invalid type: unit value, expected field identifier"},
       {"c3", "error: invalid type: boolean `true`, expected struct PolicyRecord"},
+      // the operation's own refusals pass through
+      {policy_map("Upsert", "c2"), "error: unknown variant `Upsert`, expected `upsert` or `delete`"},
+      {"99" + s("p") + m({"02", "c0"}) + s("o") + s("t") + s("c") + s("v1") + s("ssd") + s("r") + "c2",
+       "error: invalid value: integer `2`, expected variant index 0 <= i < 2"},
+      {m({s("object_id"), "c40180"}), "error: invalid value: byte array, expected a string"},
+  });
+}
+
+// Keys at the edge of the field range: index 9 in every accepted width is no
+// field and is skipped like an unknown name, index 8 is `legal_hold`, and a bin
+// key holding a field's name selects that field.
+TEST(ChangePolicyRecord, KeysAtTheEdgeOfTheFieldRange) {
+  const std::string written = policy_map("upsert", "c3");
+  check(ov::protocol::access::t_policy_record, {
+      {m({"09", kOdd, "cc09", kOdd, "cf0000000000000009", kOdd, "00", s("p"), "01", s("upsert"), "02", s("o"), "03",
+          s("t"), "04", s("c"), "05", s("v1"), "06", s("ssd"), "07", s("r"), "08", "c3"}),
+       written},
+      {m({"c40a6c6567616c5f686f6c64", "c3", s("policy_id"), s("p"), s("operation"), s("upsert"), s("object_id"),
+          s("o"), s("tenant"), s("t"), s("classification"), s("c"), s("policy_version"), s("v1"),
+          s("subject_set_digest"), s("ssd"), s("retention_policy"), s("r")}),
+       written},
+      {m({s("legal_hold"), "c3", "08", "c3"}), "error: duplicate field `legal_hold`"},
   });
 }
 
