@@ -1,7 +1,6 @@
 // Reading buffered values into canonical trees, driven by the declarations.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "codec/codec.hpp"
 #include "msgpack/canonical.hpp"
@@ -52,11 +51,8 @@ bool read_int(K k, const Value& v, Node& out, Err& e) {
   return true;
 }
 
-// The 32-bit float nearest a 64-bit one, held as a double. A cast of a value
-// past the 32-bit range would be undefined, so such a value saturates the way
-// round-to-nearest does: up to halfway between the largest single and 2^128 it
-// becomes the largest single, from there on infinity, the sign kept. A NaN
-// keeps its sign and the top of its payload, bit for bit.
+// The 32-bit float nearest a 64-bit one, held as a double: past the single range
+// it saturates as round-to-nearest does, a NaN keeps its bits (double_to_f32_bits).
 double narrow_to_single(double d) { return f32_bits_to_double(double_to_f32_bits(d)); }
 
 // Any number, converted to the nearest value of the target width (an integer
@@ -314,8 +310,6 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
     case K::Enum: case K::Method:
       return read_enum(*t.enm, v, out, c);
     case K::Json: case K::PlainJson:
-      // A labelled JSON type is an object: anything but a map is refused as expecting the label.
-      if (!t.label.empty() && v.kind != Value::Map) return e.fail(invalid_type(unexpected(v), t.label));
       return read_json(v, out, c, t.k == K::Json ? JsonRules::Compatible : JsonRules::Plain);
     case K::Id: case K::CanonInt: case K::Hex32: case K::SemDigest:
       return read_scalar_text(t, v, out, c);

@@ -36,7 +36,6 @@ enum class K : std::uint8_t {
   Enum,         // `enm`
   Json,         // JSON-compatible value: unique keys, finite numbers
   PlainJson,    // lenient JSON value: later duplicate wins, non-finite numbers become null
-                // (Json and PlainJson with a `label`: an object only, else refused expecting `label`)
   Id,           // canonical ASCII identifier: `label`, at most `n` bytes
   CanonInt,     // canonical decimal i128 carried as text
   Hex32,        // 32-byte digest as 64 lowercase hex characters

@@ -267,7 +267,10 @@ TEST(ControlLeaseGrant, PlainJsonObject) {
       {s("x"), err("invalid type: string \"x\", expected a map")},
       {a({"80"}), err("invalid type: sequence, expected a map")},
       {m({s("a"), "c40100"}), err("invalid type: byte array, expected any valid JSON value")},
-      {m({s("a"), m({b("x"), "01"})}), err("invalid type: byte array, expected a string key")},
+      {m({b("b"), "01", s("a"), "02"}), m({s("a"), "02", s("b"), "01"})},  // a top-level key may be a bin, first or not
+      {m({s("a"), m({b("x"), "01"})}), err("invalid type: byte array, expected a string key")},  // not a nested first key
+      {m({"c401ff", "01"}), err("invalid value: byte array, expected a string")},
+      {m({"01", "02"}), err("invalid type: integer `1`, expected a string")},
       {m({s("a"), "01", "02", "03"}), err("invalid type: integer `2`, expected a string")},
       {m({s("a"), "01", "c401ff", "03"}), err("invalid value: byte array, expected a string")},
   });

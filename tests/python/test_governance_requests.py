@@ -155,6 +155,7 @@ LEASE = {"tenant": "t", "lease_id": "l", "kind": "k", "grant": {}, "issued_at_ms
     pytest.param({"i": Raw(i64(5)), "j": Raw(i8(-5))}, {"i": 5, "j": -5}, id="signed-forms"),
     pytest.param({"a": {"x": [True, None]}, b"b": "later bin key"}, {"a": {"x": [True, None]}, "b": "later bin key"},
                  id="nested"),
+    pytest.param({b"b": 1, "a": 2}, {"a": 2, "b": 1}, id="first-top-level-key-as-bin"),
 ])
 def test_issue_lease_grant(grant, written):
     given_params = {"request": dict(LEASE, grant=grant)}
@@ -220,8 +221,12 @@ REFUSALS = [
     ("IssueControlLease", {"request": dict(LEASE, grant=None)}, "invalid type: unit value, expected a map"),
     ("IssueControlLease", {"request": dict(LEASE, grant={"a": b"x"})},
      "invalid type: byte array, expected any valid JSON value"),
-    ("IssueControlLease", {"request": dict(LEASE, grant={b"a": 1})},
+    ("IssueControlLease", {"request": dict(LEASE, grant={"a": {b"b": 1}})},
      "invalid type: byte array, expected a string key"),
+    ("IssueControlLease", {"request": dict(LEASE, grant={b"\xff": 1})},
+     "invalid value: byte array, expected a string"),
+    ("IssueControlLease", {"request": dict(LEASE, grant={7: 1})},
+     "invalid type: integer `7`, expected a string"),
     ("TransitionControlLease", {"request": ["t", "l", 0, "active", "i"]},
      "unknown variant `active`, expected one of `consumed`, `revoked`, `expired`"),
     ("TransitionControlLease", {"request": ["t", "l", 0, {"revoked": 1}, "i"]},

@@ -28,9 +28,11 @@ constinit const Enum kControlLeaseFinalStatus{"ControlLeaseFinalStatus", Repr::E
 constinit const Type t_control_lease_status{.k = K::Enum, .enm = &kControlLeaseStatus};
 constinit const Type t_control_lease_final_status{.k = K::Enum, .enm = &kControlLeaseFinalStatus};
 
-// The label makes the JSON reader take a map only, refusing anything else,
-// nil included, as expecting "a map".
-constinit const Type t_json_object{.k = K::PlainJson, .label = "a map"};
+// A JSON object: a map (anything else, nil included, is refused as expecting "a
+// map") whose keys are texts, a str or a bin of valid UTF-8 alike, and whose
+// values are lenient JSON values (nested objects keep the plain JSON key rule).
+// A repeated key keeps its later value.
+constinit const Type t_json_object{K::StrMap, &t_plain_json};
 
 namespace {
 
