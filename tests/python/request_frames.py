@@ -219,6 +219,58 @@ def canonical_body(name: str) -> bytes:
     return b"\x81\xa6method" + fixstr(name)
 
 
+# --- operations with params ------------------------------------------------------------------
+
+def params_frame(name: str | bytes, params: bytes, *, by_index: bool = False) -> bytes:
+    """A frame of operation `name` (its name, or the method value as encoded) with `params`;
+    `by_index` names the operation by its index in a one-entry map instead."""
+    if by_index:
+        method = mapping((u64(METHOD_INDEX[name]), NIL))
+    else:
+        method = fixstr(name) if isinstance(name, str) else name
+    return request(method, ("params", params))
+
+
+def params_body(name: str | bytes, params: bytes) -> bytes:
+    """The canonical body `_canonical_request_body` writes for operation `name` with `params`."""
+    return _canonical_request_body(params_frame(name, params))
+
+
+def params_error(name: str | bytes, params: bytes) -> str:
+    """The decode error text for operation `name` with `params`."""
+    return decode_error(params_frame(name, params))
+
+
+def params_map(*entries: tuple[str | bytes, bytes]) -> bytes:
+    """A map; a str key is written as the shortest str, bytes keys stand as encoded."""
+    return mapping(*((text(k) if isinstance(k, str) else k, v) for k, v in entries))
+
+
+def method_body(name: str, params: bytes) -> bytes:
+    """{"method": name, "params": params} with `params` already encoded."""
+    return fixmap(2) + fixstr("method") + text(name) + fixstr("params") + params
+
+
+def canonical_params(name: str, *fields: tuple[str, bytes]) -> bytes:
+    """{"method": name, "params": {field: canonical value, ...}} in the order given."""
+    return method_body(name, mapping(*((text(key), value) for key, value in fields)))
+
+
+def method_expecting(name: str) -> str:
+    """The expected part of a refused params value: "struct variant Method::{name}"."""
+    return f"struct variant Method::{name}"
+
+
+def field_list(names: tuple[str, ...]) -> str:
+    """The list of the unknown-field error: `a`; `a` or `b`; one of `a`, `b`, `c`."""
+    quoted = [f"`{name}`" for name in names]
+    if len(quoted) == 1:
+        return quoted[0]
+    if len(quoted) == 2:
+        return " or ".join(quoted)
+    return "one of " + ", ".join(quoted)
+
+
 def decode_error(frame_bytes: bytes) -> str:
     """The decode error text `_canonical_request_body` reports for `frame_bytes`."""
     try:

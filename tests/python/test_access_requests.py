@@ -18,12 +18,10 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from request_frames import (
     ENVELOPE,
-    METHOD_INDEX,
     NIL,
     TRUE,
     array,
     bin8,
-    decode_error,
     fixarray,
     fixint,
     fixmap,
@@ -37,28 +35,13 @@ from request_frames import (
     u32,
     u64,
 )
-
-
-def params_frame(name: str, params: bytes, *, by_index: bool = False) -> bytes:
-    method = mapping((u64(METHOD_INDEX[name]), NIL)) if by_index else fixstr(name)
-    return request(method, ("params", params))
-
-
-def body(name: str, params: bytes) -> bytes:
-    return _canonical_request_body(params_frame(name, params))
-
-
-def error(name: str, params: bytes) -> str:
-    return decode_error(params_frame(name, params))
-
-
-def params(*entries: tuple[str | bytes, bytes]) -> bytes:
-    """A map; a str key is written as the shortest str, bytes keys stand as encoded."""
-    return mapping(*((text(k) if isinstance(k, str) else k, v) for k, v in entries))
-
-
-def canonical(name: str, params_map: bytes) -> bytes:
-    return fixmap(2) + fixstr("method") + text(name) + fixstr("params") + params_map
+from request_frames import (
+    params_frame,
+    params_body as body,
+    params_error as error,
+    params_map as params,
+    method_body as canonical,
+)
 
 
 def hexes(spaced: str) -> bytes:

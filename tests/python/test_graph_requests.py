@@ -58,6 +58,10 @@ from request_frames import (
     u32,
     u64,
 )
+from request_frames import (
+    field_list,
+    method_expecting as expectation,
+)
 
 # --- the operations --------------------------------------------------------------------------
 
@@ -166,20 +170,6 @@ _TABLE: tuple[tuple[str, int, tuple[tuple[str, str], ...]], ...] = (
 OPERATIONS: dict[str, Operation] = {name: Operation(name, index, fields)
                                     for name, index, fields in _TABLE}
 OPERATION_NAMES = tuple(OPERATIONS)
-
-
-def expectation(name: str) -> str:
-    return f"struct variant Method::{name}"
-
-
-def field_list(names: tuple[str, ...]) -> str:
-    """The list of the unknown-field error: `a`; `a` or `b`; one of `a`, `b`, `c`."""
-    quoted = [f"`{name}`" for name in names]
-    if len(quoted) == 1:
-        return quoted[0]
-    if len(quoted) == 2:
-        return " or ".join(quoted)
-    return "one of " + ", ".join(quoted)
 
 
 # --- canonical values and bodies -------------------------------------------------------------

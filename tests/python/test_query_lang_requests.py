@@ -28,7 +28,6 @@ from request_frames import (
     TRUE,
     array,
     bin8,
-    decode_error,
     f32,
     f64,
     fixarray,
@@ -45,6 +44,14 @@ from request_frames import (
     u16,
     u32,
     u64,
+)
+from request_frames import (
+    params_body as body,
+    params_error as error,
+    canonical_params as canonical,
+    params_map as params,
+    method_expecting as expecting,
+    field_list,
 )
 
 # --- the operations --------------------------------------------------------------------------
@@ -125,42 +132,6 @@ def test_operation_indexes():
 
 
 # --- frames and canonical bodies -------------------------------------------------------------
-
-def params_frame(name: str, params_bytes: bytes) -> bytes:
-    return request(fixstr(name), ("params", params_bytes))
-
-
-def body(name: str, params_bytes: bytes) -> bytes:
-    return _canonical_request_body(params_frame(name, params_bytes))
-
-
-def error(name: str, params_bytes: bytes) -> str:
-    return decode_error(params_frame(name, params_bytes))
-
-
-def canonical(name: str, *fields: tuple[str, bytes]) -> bytes:
-    """{"method": name, "params": {field: canonical value, ...}} in the order given."""
-    return (fixmap(2) + fixstr("method") + text(name) + fixstr("params")
-            + mapping(*((text(key), value) for key, value in fields)))
-
-
-def params(*entries: tuple[str | bytes, bytes]) -> bytes:
-    """A params map; a str key is written as the shortest str, bytes keys stand as encoded."""
-    return mapping(*((text(k) if isinstance(k, str) else k, v) for k, v in entries))
-
-
-def expecting(name: str) -> str:
-    return f"struct variant Method::{name}"
-
-
-def field_list(names: tuple[str, ...]) -> str:
-    quoted = [f"`{name}`" for name in names]
-    if len(quoted) == 1:
-        return quoted[0]
-    if len(quoted) == 2:
-        return " or ".join(quoted)
-    return "one of " + ", ".join(quoted)
-
 
 def source(name: str, dsn: str, table: str) -> bytes:
     return params(("name", fixstr(name)), ("dsn", fixstr(dsn)), ("table", fixstr(table)))

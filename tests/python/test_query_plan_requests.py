@@ -31,7 +31,6 @@ from request_frames import (
     fixstr,
     i8,
     i64,
-    map_header,
     mapping,
     request,
     str8,

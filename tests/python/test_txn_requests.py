@@ -31,7 +31,6 @@ from request_frames import (
     bin8,
     bin16,
     bin32,
-    decode_error,
     f32,
     f64,
     fixarray,
@@ -49,6 +48,15 @@ from request_frames import (
     u16,
     u32,
     u64,
+)
+from request_frames import (
+    params_frame,
+    params_body as body,
+    params_error as error,
+    canonical_params as canonical,
+    params_map as params,
+    method_expecting as expecting,
+    field_list,
 )
 
 # --- the operations --------------------------------------------------------------------------
@@ -107,43 +115,6 @@ BY_NAME = {op.name: op for op in OPERATIONS}
 
 
 # --- frames and canonical bodies -------------------------------------------------------------
-
-def params_frame(name: str | bytes, params: bytes) -> bytes:
-    method = fixstr(name) if isinstance(name, str) else name
-    return request(method, ("params", params))
-
-
-def body(name: str, params: bytes) -> bytes:
-    return _canonical_request_body(params_frame(name, params))
-
-
-def error(name: str, params: bytes) -> str:
-    return decode_error(params_frame(name, params))
-
-
-def canonical(name: str, *fields: tuple[str, bytes]) -> bytes:
-    """{"method": name, "params": {field: canonical value, ...}} in the order given."""
-    return (fixmap(2) + fixstr("method") + text(name) + fixstr("params")
-            + mapping(*((text(key), value) for key, value in fields)))
-
-
-def params(*entries: tuple[str | bytes, bytes]) -> bytes:
-    """A params map; a str key is written as the shortest str, bytes keys stand as encoded."""
-    return mapping(*((text(k) if isinstance(k, str) else k, v) for k, v in entries))
-
-
-def expecting(name: str) -> str:
-    return f"struct variant Method::{name}"
-
-
-def field_list(names: tuple[str, ...]) -> str:
-    quoted = [f"`{name}`" for name in names]
-    if len(quoted) == 1:
-        return quoted[0]
-    if len(quoted) == 2:
-        return " or ".join(quoted)
-    return "one of " + ", ".join(quoted)
-
 
 EMPTY_PLAN = fixmap(1) + fixstr("ops") + fixarray(0)
 

@@ -42,6 +42,9 @@ from request_frames import (
     u32,
     u64,
 )
+from request_frames import (
+    params_map as params,
+)
 
 VARIANTS = "one of `Str`, `Num`, `Bool`, `Vector`, `List`"
 
@@ -56,11 +59,6 @@ def body(params: bytes) -> bytes:
 
 def error(params: bytes) -> str:
     return decode_error(frame(params))
-
-
-def params(*entries: tuple[str | bytes, bytes]) -> bytes:
-    """A map; a str key is written as the shortest str, bytes keys stand as encoded."""
-    return mapping(*((text(k) if isinstance(k, str) else k, v) for k, v in entries))
 
 
 def uql_body(query: str, written_map: bytes) -> bytes:
