@@ -14,6 +14,7 @@ from __future__ import annotations
 import hashlib
 import os
 import pathlib
+import re
 import struct
 import subprocess
 import sys
@@ -25,7 +26,7 @@ ROOT = HERE.parent
 SEEDS = HERE / "seeds"
 MAX_BYTES = 4096
 MAX_PER_TARGET = 250
-MAX_FRAMES = 1200  # request frames: a few per operation
+MAX_FRAMES = 2000  # request frames: a few per operation
 
 # The plugin that records the inputs; runs inside the pytest process.
 PLUGIN = r'''
@@ -87,18 +88,24 @@ def choose(files: list[pathlib.Path]) -> list[pathlib.Path]:
     return files[:MAX_PER_TARGET]
 
 
+# The operation names in table order, read from the table itself.
+OPERATIONS = re.findall(r'^\s*\{"(\w+)", \{\}', (ROOT / "native/protocol/method_table.cpp").read_text(), re.M)
+
+
 def operation_of(frame: bytes) -> str:
-    """The operation a recorded frame names, or "" when it does not read as a map with a method."""
+    """The operation a recorded frame names (by name or index), or "" for every frame that
+    names none: not a map, no method, or a method value that is no operation's name."""
     try:
         doc = msgpack.unpackb(frame, raw=True, strict_map_key=False)
         method = doc.get(b"method") if isinstance(doc, dict) else None
     except Exception:
         return ""
-    if isinstance(method, (bytes, int)):
-        return repr(method)
     if isinstance(method, dict) and len(method) == 1:
-        return repr(next(iter(method)))
-    return ""
+        method = next(iter(method))
+    if isinstance(method, int) and 0 <= method < len(OPERATIONS):
+        return OPERATIONS[method]
+    name = method.decode(errors="replace") if isinstance(method, bytes) else ""
+    return name if name in OPERATIONS else ""
 
 
 def choose_frames(files: list[pathlib.Path]) -> list[pathlib.Path]:
