@@ -166,6 +166,10 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
         {"Limit": {"k": 10}}]}}),
     "Uql": lambda size: msgpack.packb({"text": "MATCH (n) RETURN n",
                                        "params": {f"p{i}": {"Num": i / 3} for i in range(size)}}),
+    "CheckAccess": lambda size: msgpack.packb({"agent_id": "a" * size, "access": "write"}),
+    "IssueControlLease": lambda size: msgpack.packb({"request": {
+        "tenant": "acme", "lease_id": "l1", "kind": "deploy", "grant": {f"g{i}": [i, True] for i in range(size)},
+        "issued_at_ms": 1, "expires_at_ms": 2, "hard_expires_at_ms": 3, "idempotency_key": "k"}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
