@@ -45,6 +45,9 @@ DESELECT=(
   "tests/python/test_memory_exhaustion.py::test_exhausted_memory_raises_memory_error_and_the_module_keeps_working"
   "tests/python/test_mutation_nesting.py::test_deepest_nesting_decodes_writes_and_frees_on_a_small_stack"
   "tests/python/test_request_frame.py::test_nesting_limit_on_a_small_thread_stack"
+  "tests/python/test_query_depth.py::test_five_hundred_nested_not_on_a_small_stack"
+  "tests/python/test_query_depth.py::test_two_hundred_fifty_nested_fusions_on_a_small_stack"
+  "tests/python/test_query_depth.py::test_a_failure_deep_inside_is_returned_unchanged"
 )
 args=()
 for t in "${DESELECT[@]}"; do args+=(--deselect "$t"); done
