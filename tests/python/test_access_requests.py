@@ -42,6 +42,17 @@ from request_frames import (
     params_map as params,
     method_body as canonical,
 )
+from params_family import (
+    KEY_FORMS,
+    LEFT_OUT,
+    OTHER_KEY_KIND_IDS,
+    OTHER_KEY_KINDS,
+    Family,
+    Operation,
+    op_id,
+    opt,
+    req,
+)
 
 
 def hexes(spaced: str) -> bytes:
@@ -111,6 +122,80 @@ def test_documented_bodies_byte_for_byte(name, given, expected):
     assert _canonical_request_body(params_frame(name, given, by_index=True)) == out
 
 
+# --- the family rules, per operation ---------------------------------------------------------
+
+TEXT = "text"
+MODE = "access mode"
+ADMIN_OP = "role administration"
+ELEVATION_OP = "elevation operation"
+ACTING = "acting party"
+
+OPERATIONS = tuple(Operation(*entry) for entry in (
+    ("CheckAccess", 288, (req("agent_id", TEXT), req("access", MODE))),
+    ("RbacAdmin", 289, (req("op", ADMIN_OP),)),
+    ("RbacElevation", 290, (req("op", ELEVATION_OP), opt("actor", ACTING))),
+))
+
+# One input and its canonical form per field kind.
+SAMPLE = {
+    TEXT: lambda field: (bin8(field.encode() + b"-v"), text(field + "-v")),  # bin text -> str
+    MODE: lambda field: (mapping((fixint(1), NIL)), fixstr("write")),
+    ADMIN_OP: lambda field: (mapping((fixint(4), NIL)), fixstr("List")),
+    ELEVATION_OP: lambda field: (array(fixstr("list")), params(("op", fixstr("list")))),
+    ACTING: lambda field: (array(fixstr("a1"), fixarray(0), fixstr("direct"), fixstr("approver")),
+                          ACTOR),
+}
+# An absent acting party is left out of the body.
+FAMILY = Family(SAMPLE, default={ACTING: LEFT_OUT}, texts=frozenset({TEXT}))
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_operation_index(op):
+    FAMILY.check_index(op)
+
+
+@pytest.mark.parametrize("form", KEY_FORMS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_every_key_form_gives_the_canonical_body(op, form):
+    FAMILY.check_key_form(op, form)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_params_of_another_kind_are_refused(op):
+    FAMILY.check_params_of_another_kind(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_unknown_key_names_the_declared_fields(op):
+    FAMILY.check_unknown_key(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_field_index_past_the_end(op):
+    FAMILY.check_index_past_the_end(op)
+
+
+@pytest.mark.parametrize(("key", "found"), OTHER_KEY_KINDS, ids=OTHER_KEY_KIND_IDS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_other_key_kinds_are_not_field_identifiers(op, key, found):
+    FAMILY.check_other_key_kind(op, key, found)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_absent_keys_are_reported_or_defaulted_in_declaration_order(op):
+    FAMILY.check_absent_keys(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_a_repeated_key_is_refused_before_its_value(op):
+    FAMILY.check_repeated_key(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_texts_are_checked_by_kind(op):
+    FAMILY.check_texts(op)
+
+
 # --- CheckAccess -----------------------------------------------------------------------------
 
 def check_access_body(agent: str, mode: str) -> bytes:
@@ -131,7 +216,6 @@ def test_check_access_spellings(given, expected):
     (params(("agent_id", fixstr("a1"))), "missing field `access`"),
     (params(("access", fixstr("read"))), "missing field `agent_id`"),
     (array(fixstr("a1"), fixstr("write")), "invalid type: sequence, expected struct variant Method::CheckAccess"),
-    (NIL, "invalid type: unit value, expected struct variant Method::CheckAccess"),
     (params(("agent_id", fixstr("a1")), ("access", fixstr("read")), ("graph", fixstr("g"))),
      "unknown field `graph`, expected `agent_id` or `access`"),
     (params((fixint(2), fixstr("a1"))), "invalid value: integer `2`, expected field index 0 <= i < 2"),
@@ -238,7 +322,6 @@ def test_rbac_admin_operations(op, written):
     (params(("op", fixstr("List")), ("op", TRUE)), "duplicate field `op`"),
     (params(("ops", fixstr("List"))), "unknown field `ops`, expected `op`"),
     (params((fixint(1), fixstr("List"))), "invalid value: integer `1`, expected field index 0 <= i < 1"),
-    (fixmap(0), "missing field `op`"),
     (array(fixstr("List")), "invalid type: sequence, expected struct variant Method::RbacAdmin"),
 ])
 def test_rbac_admin_refusals(given, message):
@@ -351,10 +434,7 @@ OP_NAMES = "one of `request`, `approve`, `revoke`, `list`"
                       ("request", array(fixstr("e1"), array(fixstr("g")), fixint(0), fixstr("j"))))),
      'invalid type: string "g", expected struct ElevationScope'),
     # The params.
-    (fixmap(0), "missing field `op`"),
     (params(("op", LIST_OP), ("actor", NIL), ("actor", NIL)), "duplicate field `actor`"),
-    (params((fixint(2), NIL)), "invalid value: integer `2`, expected field index 0 <= i < 2"),
-    (params(("Op", NIL)), "unknown field `Op`, expected `op` or `actor`"),
     (array(LIST_OP), "invalid type: sequence, expected struct variant Method::RbacElevation"),
     (params(("op", LIST_OP), ("actor", array(fixstr("a1"), fixarray(0), fixstr("direct")))),
      "invalid length 3, expected struct ElevationActor with 4 elements"),

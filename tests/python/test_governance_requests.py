@@ -37,6 +37,17 @@ from request_frames import (
     u32,
     u64,
 )
+from params_family import (
+    KEY_FORMS,
+    LEFT_OUT,
+    OTHER_KEY_KIND_IDS,
+    OTHER_KEY_KINDS,
+    Family,
+    Operation,
+    op_id,
+    opt,
+    req,
+)
 
 SETTINGS = settings(max_examples=200, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 
@@ -170,10 +181,96 @@ def test_issue_lease_sequence_and_index_keys():
     assert body("IssueControlLease", {0: dict(enumerate(values))}) == expected
 
 
+# --- the family rules, per operation ---------------------------------------------------------
+
+TEXT = "text"
+TEXTS = "text list"
+USIZE = "usize"
+GOVERNED_OP = "governed change operation"
+ACTING = "acting party"
+ISSUE = "lease issue"
+TRANSITION = "lease transition"
+LISTING = "lease listing"
+
+OPERATIONS = tuple(Operation(*entry) for entry in (
+    ("GovernedChange", 291, (req("op", GOVERNED_OP), opt("actor", ACTING))),
+    ("ApplyMultisigMutation", 293,
+     (req("signatures", TEXTS), req("threshold", USIZE), req("mutation_type", TEXT), req("query", TEXT))),
+    ("IssueControlLease", 449, (req("request", ISSUE),)),
+    ("TransitionControlLease", 450, (req("request", TRANSITION),)),
+    ("GetControlLease", 451, (req("tenant", TEXT), req("lease_id", TEXT))),
+    ("ListControlLeases", 455, (req("request", LISTING),)),
+))
+
+# One input and its canonical form per field kind.
+SAMPLE = {
+    TEXT: lambda field: (enc(f"{field}-v".encode()), enc(f"{field}-v")),  # bin text -> str
+    TEXTS: lambda field: (enc([b"a", "a"]), enc(["a", "a"])),
+    USIZE: lambda field: (enc(Raw(i16(300))), enc(Raw(u16(300)))),
+    GOVERNED_OP: lambda field: (enc(["list"]), enc({"op": "list"})),
+    ACTING: lambda field: (enc(["a", ["p2", "p1"], True, ["write", "read", "write"]]), enc(ACTOR)),
+    ISSUE: lambda field: (enc(list(LEASE.values())), enc(LEASE)),
+    TRANSITION: lambda field: (enc(["t", "l", Raw(u64(0)), {Raw(u8(1)): {}}, "i"]),
+                               enc({"tenant": "t", "lease_id": "l", "expected_revision": 0, "to": "revoked",
+                                    "idempotency_key": "i"})),
+    LISTING: lambda field: (enc({"limit": 0, "tenant": "t"}),
+                            enc({"tenant": "t", "kind": None, "status": None, "grant_match": None,
+                                 "cursor": None, "limit": 0})),
+}
+# An absent acting party is left out of the body.
+FAMILY = Family(SAMPLE, default={ACTING: LEFT_OUT}, texts=frozenset({TEXT}))
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_operation_index(op):
+    FAMILY.check_index(op)
+
+
+@pytest.mark.parametrize("form", KEY_FORMS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_every_key_form_gives_the_canonical_body(op, form):
+    FAMILY.check_key_form(op, form)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_params_of_another_kind_are_refused(op):
+    FAMILY.check_params_of_another_kind(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_unknown_key_names_the_declared_fields(op):
+    FAMILY.check_unknown_key(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_field_index_past_the_end(op):
+    FAMILY.check_index_past_the_end(op)
+
+
+@pytest.mark.parametrize(("key", "found"), OTHER_KEY_KINDS, ids=OTHER_KEY_KIND_IDS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_other_key_kinds_are_not_field_identifiers(op, key, found):
+    FAMILY.check_other_key_kind(op, key, found)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_absent_keys_are_reported_or_defaulted_in_declaration_order(op):
+    FAMILY.check_absent_keys(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_a_repeated_key_is_refused_before_its_value(op):
+    FAMILY.check_repeated_key(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_texts_are_checked_by_kind(op):
+    FAMILY.check_texts(op)
+
+
 # --- refusals --------------------------------------------------------------------------------
 
 REFUSALS = [
-    ("GovernedChange", {}, "missing field `op`"),
     ("GovernedChange", [{"op": "list"}], "invalid type: sequence, expected struct variant Method::GovernedChange"),
     ("GovernedChange", {"op": "list"},
      'invalid type: string "list", expected internally tagged enum GovernedChangeOp'),
@@ -189,9 +286,7 @@ REFUSALS = [
     ("GovernedChange", {"op": {"op": "get"}}, "missing field `change_id`"),
     ("GovernedChange", {"op": {"op": "propose"}}, "missing field `request`"),
     ("GovernedChange", {"op": {"op": "list"}, Raw(fixstr("op")): {"op": "list"}}, "duplicate field `op`"),
-    ("GovernedChange", {2: None}, "invalid value: integer `2`, expected field index 0 <= i < 2"),
     ("GovernedChange", {Raw(u16(0)): None}, "invalid type: integer `0`, expected field identifier"),
-    ("GovernedChange", {"Op": None}, "unknown field `Op`, expected `op` or `actor`"),
     ("GovernedChange", {"op": {"op": "propose", "request": dict(PROPOSAL, proposal_ttl_ms=-1)}},
      "invalid value: integer `-1`, expected u64"),
     ("GovernedChange", {"op": {"op": "propose", "request": dict(PROPOSAL, ttl_ms=1)}},
@@ -208,8 +303,6 @@ REFUSALS = [
     ("ApplyMultisigMutation", {"signature": []},
      "unknown field `signature`, expected one of `signatures`, `threshold`, `mutation_type`, `query`"),
     ("ApplyMultisigMutation", {"signatures": [], "mutation_type": "t"}, "missing field `threshold`"),
-    ("IssueControlLease", [list(LEASE.values())],
-     "invalid type: sequence, expected struct variant Method::IssueControlLease"),
     ("IssueControlLease", {"lease": None}, "unknown field `lease`, expected `request`"),
     ("IssueControlLease", {"request": ["t", "l", "k"]},
      "invalid length 3, expected struct IssueControlLeaseRequest with 8 elements"),

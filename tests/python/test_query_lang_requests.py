@@ -12,7 +12,6 @@ each field kind's accepted forms and refusals, and that canonical bodies read ba
 from __future__ import annotations
 
 import math
-from dataclasses import dataclass
 
 import msgpack
 import pytest
@@ -42,7 +41,6 @@ from request_frames import (
     text,
     u8,
     u16,
-    u32,
     u64,
 )
 from request_frames import (
@@ -51,7 +49,16 @@ from request_frames import (
     canonical_params as canonical,
     params_map as params,
     method_expecting as expecting,
-    field_list,
+)
+from params_family import (
+    KEY_FORMS,
+    OTHER_KEY_KIND_IDS,
+    OTHER_KEY_KINDS,
+    Family,
+    Operation,
+    op_id,
+    opt,
+    req,
 )
 
 # --- the operations --------------------------------------------------------------------------
@@ -71,25 +78,6 @@ EMPTY_PLAN = fixmap(1) + fixstr("ops") + fixarray(0)
 
 # The canonical value an absent optional field takes.
 DEFAULT = {TEXT: fixstr(""), BYTES: bin8(b""), BOOL: FALSE, SOURCES: fixarray(0)}
-
-
-@dataclass(frozen=True)
-class Operation:
-    name: str
-    index: int
-    fields: tuple[tuple[str, str, bool], ...]  # (name, kind, required)
-
-    @property
-    def names(self) -> tuple[str, ...]:
-        return tuple(name for name, _, _ in self.fields)
-
-
-def req(name: str, kind: str) -> tuple[str, str, bool]:
-    return (name, kind, True)
-
-
-def opt(name: str, kind: str) -> tuple[str, str, bool]:
-    return (name, kind, False)
 
 
 NAME_ONLY = (req("name", TEXT),)
@@ -126,9 +114,9 @@ NAME_ONLY_OPS = [op.name for op in OPERATIONS if op.fields == NAME_ONLY]
 PLAN_OPS = [op.name for op in OPERATIONS if op.fields == PLAN_ONLY]
 
 
-def test_operation_indexes():
-    for op in OPERATIONS:
-        assert METHOD_INDEX[op.name] == op.index
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_operation_index(op):
+    FAMILY.check_index(op)
 
 
 # --- frames and canonical bodies -------------------------------------------------------------
@@ -158,12 +146,7 @@ SAMPLE = {
 }
 
 
-def sample_inputs(op: Operation) -> list[bytes]:
-    return [SAMPLE[kind](field)[0] for field, kind, _ in op.fields]
-
-
-def sample_body(op: Operation) -> bytes:
-    return canonical(op.name, *((field, SAMPLE[kind](field)[1]) for field, kind, _ in op.fields))
+FAMILY = Family(SAMPLE, DEFAULT, texts=frozenset({TEXT}))
 
 
 # --- documented bodies -----------------------------------------------------------------------
@@ -239,135 +222,46 @@ def test_documented_bodies_byte_for_byte(name, given, expected):
 
 # --- the family rules, per operation ---------------------------------------------------------
 
-def key_forms(op: Operation) -> dict[str, list[bytes]]:
-    """The params keys of `op` in every accepted form, in declaration order."""
-    n = len(op.fields)
-    return {
-        "str": [text(name) for name in op.names],
-        "bin": [bin8(name) for name in op.names],
-        "fixint": [fixint(i) for i in range(n)],
-        "uint8": [u8(i) for i in range(n)],
-        "uint64": [u64(i) for i in range(n)],
-        "mixed": [(text, bin8, fixint, u8, u64)[i % 5](op.names[i] if i % 5 < 2 else i)
-                  for i in range(n)],
-    }
-
-
-@pytest.mark.parametrize("form", ["str", "bin", "fixint", "uint8", "uint64", "mixed"])
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("form", KEY_FORMS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_every_key_form_gives_the_canonical_body(op, form):
-    keys = key_forms(op)[form]
-    values = sample_inputs(op)
-    forward = mapping(*zip(keys, values))
-    backward = mapping(*reversed(list(zip(keys, values))))
-    assert body(op.name, forward) == sample_body(op)
-    assert body(op.name, backward) == sample_body(op)
+    FAMILY.check_key_form(op, form)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_params_of_another_kind_are_refused(op):
-    cases = [
-        (array(*sample_inputs(op)), "sequence"),
-        (NIL, "unit value"),
-        (TRUE, "boolean `true`"),
-        (fixstr("v"), 'string "v"'),
-        (bin8(b"v"), "byte array"),
-        (negfixint(-1), "integer `-1`"),
-    ]
-    for given, found in cases:
-        assert error(op.name, given) == f"invalid type: {found}, expected {expecting(op.name)}"
+    FAMILY.check_params_of_another_kind(op)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_unknown_key_names_the_declared_fields(op):
-    given = params(*zip(op.names, sample_inputs(op)), ("labels", NIL))
-    assert error(op.name, given) == f"unknown field `labels`, expected {field_list(op.names)}"
-    # Names are matched case-sensitively; a bin key is shown decoded, invalid bytes replaced.
-    first = op.names[0]
-    assert error(op.name, params((first.capitalize(), NIL))) == \
-        f"unknown field `{first.capitalize()}`, expected {field_list(op.names)}"
-    assert error(op.name, mapping((bin8(first.encode() + b"\xff"), NIL))) == \
-        f"unknown field `{first}\ufffd`, expected {field_list(op.names)}"
+    FAMILY.check_unknown_key(op)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_field_index_past_the_end(op):
-    n = len(op.fields)
-    for key, shown in ((fixint(n), n), (u8(n), n), (u64(n), n), (u64(2**64 - 1), 2**64 - 1)):
-        assert error(op.name, mapping((key, NIL))) == \
-            f"invalid value: integer `{shown}`, expected field index 0 <= i < {n}"
+    FAMILY.check_index_past_the_end(op)
 
 
-@pytest.mark.parametrize(("key", "found"), [
-    (u16(0), "integer `0`"),
-    (u32(0), "integer `0`"),
-    (negfixint(-1), "integer `-1`"),
-    (i8(0), "integer `0`"),
-    (f64(0.0), "floating point `0.0`"),
-    (FALSE, "boolean `false`"),
-    (NIL, "unit value"),
-    (fixarray(0), "sequence"),
-    (fixmap(0), "map"),
-])
-@pytest.mark.parametrize("name", ["Sql", "Sparql", "PlanMatViewDrop", "ExplainPolicy", "CreateMatView"])
-def test_other_key_kinds_are_not_field_identifiers(name, key, found):
-    assert error(name, mapping((key, fixstr("v")))) == \
-        f"invalid type: {found}, expected field identifier"
+@pytest.mark.parametrize(("key", "found"), OTHER_KEY_KINDS, ids=OTHER_KEY_KIND_IDS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_other_key_kinds_are_not_field_identifiers(op, key, found):
+    FAMILY.check_other_key_kind(op, key, found)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_absent_keys_are_reported_or_defaulted_in_declaration_order(op):
-    entries = list(zip(op.names, sample_inputs(op)))
-    canon = [(field, SAMPLE[kind](field)[1]) for field, kind, _ in op.fields]
-    for left_out, (name, kind, required) in enumerate(op.fields):
-        rest = entries[:left_out] + entries[left_out + 1:]
-        if required:
-            assert error(op.name, params(*rest)) == f"missing field `{name}`"
-        else:
-            written = canon[:left_out] + [(name, DEFAULT[kind])] + canon[left_out + 1:]
-            assert body(op.name, params(*rest)) == canonical(op.name, *written)
-    # With every key missing, the first declared field is named.
-    assert error(op.name, fixmap(0)) == f"missing field `{op.names[0]}`"
+    FAMILY.check_absent_keys(op)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_a_repeated_key_is_refused_before_its_value(op):
-    entries = list(zip(op.names, sample_inputs(op)))
-    for position, name in enumerate(op.names):
-        # The repeated value is not read: an unreadable one does not change the message.
-        assert error(op.name, params(*entries, (name, fixext()))) == f"duplicate field `{name}`"
-        # By name, then by index; and by index, then as a bin name.
-        assert error(op.name, params(*entries, (fixint(position), NIL))) == f"duplicate field `{name}`"
-        keyed = mapping((fixint(position), entries[position][1]), (bin8(name), NIL))
-        assert error(op.name, keyed) == f"duplicate field `{name}`"
+    FAMILY.check_repeated_key(op)
 
 
-def fixext() -> bytes:
-    return b"\xd4\x01\x00"  # an extension value that no field reads
-
-
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_texts_are_checked_by_kind(op):
-    values = dict(zip(op.names, sample_inputs(op)))
-    for field, kind, _ in op.fields:
-        if kind != TEXT:
-            continue
-        cases = [
-            (bin8(b"a\xffb"), "invalid value: byte array, expected a string"),
-            (fixint(7), "invalid type: integer `7`, expected a string"),
-            (NIL, "invalid type: unit value, expected a string"),
-            (array(fixstr("a")), "invalid type: sequence, expected a string"),
-        ]
-        for value, expected in cases:
-            given = dict(values)
-            given[field] = value
-            assert error(op.name, params(*given.items())) == expected
-        # Any text is carried verbatim: empty, long, or beyond ASCII.
-        for content in ("", "x" * 300, "Grüße ✓ \u0000 end"):
-            given = dict(values)
-            given[field] = text(content) if content else bin8(b"")
-            written = [(f, text(content) if f == field else SAMPLE[k](f)[1]) for f, k, _ in op.fields]
-            assert body(op.name, params(*given.items())) == canonical(op.name, *written)
+    FAMILY.check_texts(op)
 
 
 # --- SQL -------------------------------------------------------------------------------------
@@ -614,10 +508,7 @@ def test_name_only_params_are_the_same_bytes_for_every_operation(name):
 @pytest.mark.parametrize(("given", "expected"), [
     (mapping((fixint(1), fixstr("v"))), "invalid value: integer `1`, expected field index 0 <= i < 1"),
     (params(("Name", fixstr("v"))), "unknown field `Name`, expected `name`"),
-    (mapping((u16(0), fixstr("v"))), "invalid type: integer `0`, expected field identifier"),
-    (mapping((u32(0), fixstr("v"))), "invalid type: integer `0`, expected field identifier"),
     (mapping((bin8(b"nam\xe9"), fixstr("v"))), "unknown field `nam\ufffd`, expected `name`"),
-    (fixmap(0), "missing field `name`"),
     (params(("name", fixint(5))), "invalid type: integer `5`, expected a string"),
     (params(("name", fixstr("v")), ("name", fixstr("v"))), "duplicate field `name`"),
 ])
@@ -703,12 +594,10 @@ def test_create_mat_view_key_orders_and_indexes():
     (mat_view(graphs=array(fixint(1))), "invalid type: integer `1`, expected a string"),
     (mat_view(name=bin8(b"\xff")), "invalid value: byte array, expected a string"),
     (params(("graph", fixarray(0))), "unknown field `graph`, expected one of `name`, `graphs`, `algo`"),
-    (mapping((fixint(3), NIL)), "invalid value: integer `3`, expected field index 0 <= i < 3"),
-    (mapping((u16(0), fixstr("v"))), "invalid type: integer `0`, expected field identifier"),
     (params(("graphs", fixarray(0)), ("graphs", fixarray(0))), "duplicate field `graphs`"),
     (params(("graphs", fixarray(0))), "missing field `name`"),
 ], ids=["repeated-graphs", "bin-name", "graphs-str", "graphs-integer", "bad-utf8", "graph-key",
-        "index-3", "uint16-key", "duplicate", "missing-name"])
+        "duplicate", "missing-name"])
 def test_create_mat_view(given, expected):
     if isinstance(expected, str):
         assert error("CreateMatView", given) == expected

@@ -12,7 +12,6 @@ input forms and refusals.
 from __future__ import annotations
 
 import struct
-from dataclasses import dataclass
 
 import msgpack
 import pytest
@@ -37,7 +36,6 @@ from request_frames import (
     fixint,
     fixmap,
     fixstr,
-    i8,
     mapping,
     negfixint,
     request,
@@ -55,8 +53,16 @@ from request_frames import (
     params_error as error,
     canonical_params as canonical,
     params_map as params,
-    method_expecting as expecting,
-    field_list,
+)
+from params_family import (
+    KEY_FORMS,
+    OTHER_KEY_KIND_IDS,
+    OTHER_KEY_KINDS,
+    Family,
+    Operation,
+    op_id,
+    opt,
+    req,
 )
 
 # --- the operations --------------------------------------------------------------------------
@@ -69,47 +75,40 @@ PLAN = "plan"
 UQL_PARAMS = "uql params"
 
 
-@dataclass(frozen=True)
-class Operation:
-    name: str
-    index: int
-    fields: tuple[tuple[str, str], ...]
+NODE = (req("txn_id", TEXT), req("node_id", TEXT), req("graph", OPT_TEXT))
 
-    @property
-    def names(self) -> tuple[str, ...]:
-        return tuple(name for name, _ in self.fields)
-
-
-NODE = (("txn_id", TEXT), ("node_id", TEXT), ("graph", OPT_TEXT))
-
+# Every key is required, optional texts included (they are given as nil); the UQL parameter map
+# is the one field that may be left out.
 OPERATIONS = tuple(Operation(*entry) for entry in (
-    ("BeginTxn", 333, (("graph", OPT_TEXT), ("isolation", OPT_TEXT))),
+    ("BeginTxn", 333, (req("graph", OPT_TEXT), req("isolation", OPT_TEXT))),
     ("TxnAddNode", 334,
-     (("txn_id", TEXT), ("node_id", TEXT), ("properties_msgpack", BYTES), ("graph", OPT_TEXT))),
+     (req("txn_id", TEXT), req("node_id", TEXT), req("properties_msgpack", BYTES),
+      req("graph", OPT_TEXT))),
     ("TxnRemoveNode", 335, NODE),
     ("TxnAddEdge", 336,
-     (("txn_id", TEXT), ("source_id", TEXT), ("target_id", TEXT), ("properties_msgpack", BYTES),
-      ("graph", OPT_TEXT))),
+     (req("txn_id", TEXT), req("source_id", TEXT), req("target_id", TEXT),
+      req("properties_msgpack", BYTES), req("graph", OPT_TEXT))),
     ("TxnRemoveEdge", 337,
-     (("txn_id", TEXT), ("source_id", TEXT), ("target_id", TEXT), ("graph", OPT_TEXT))),
+     (req("txn_id", TEXT), req("source_id", TEXT), req("target_id", TEXT), req("graph", OPT_TEXT))),
     ("TxnCas", 338,
-     (("txn_id", TEXT), ("node_id", TEXT), ("conditions_msgpack", BYTES),
-      ("updates_msgpack", BYTES), ("graph", OPT_TEXT))),
+     (req("txn_id", TEXT), req("node_id", TEXT), req("conditions_msgpack", BYTES),
+      req("updates_msgpack", BYTES), req("graph", OPT_TEXT))),
     ("TxnAddEmbedding", 339,
-     (("txn_id", TEXT), ("node_id", TEXT), ("embedding", FLOATS), ("graph", OPT_TEXT))),
-    ("TxnBlobRef", 340, (("txn_id", TEXT), ("node_id", TEXT), ("digest", TEXT), ("graph", OPT_TEXT))),
+     (req("txn_id", TEXT), req("node_id", TEXT), req("embedding", FLOATS), req("graph", OPT_TEXT))),
+    ("TxnBlobRef", 340,
+     (req("txn_id", TEXT), req("node_id", TEXT), req("digest", TEXT), req("graph", OPT_TEXT))),
     ("TxnAddMeasurement", 341,
-     (("txn_id", TEXT), ("series", TEXT), ("points", BYTES), ("graph", OPT_TEXT))),
-    ("TxnAxiom", 342, (("txn_id", TEXT), ("turtle", TEXT), ("graph", OPT_TEXT))),
-    ("TxnConstruct", 343, (("txn_id", TEXT), ("sparql", TEXT), ("graph", OPT_TEXT))),
+     (req("txn_id", TEXT), req("series", TEXT), req("points", BYTES), req("graph", OPT_TEXT))),
+    ("TxnAxiom", 342, (req("txn_id", TEXT), req("turtle", TEXT), req("graph", OPT_TEXT))),
+    ("TxnConstruct", 343, (req("txn_id", TEXT), req("sparql", TEXT), req("graph", OPT_TEXT))),
     ("TxnPlanWriteback", 344,
-     (("txn_id", TEXT), ("plan", PLAN), ("anchor_id", TEXT), ("relationship", TEXT),
-      ("graph", OPT_TEXT))),
+     (req("txn_id", TEXT), req("plan", PLAN), req("anchor_id", TEXT), req("relationship", TEXT),
+      req("graph", OPT_TEXT))),
     ("TxnMaterializeBelief", 345, NODE),
-    ("TxnUnifiedQuery", 346, (("txn_id", TEXT), ("plan", PLAN))),
-    ("TxnUql", 347, (("txn_id", TEXT), ("text", TEXT), ("params", UQL_PARAMS))),
-    ("Commit", 348, (("txn_id", TEXT), ("idempotency_key", OPT_TEXT))),
-    ("Rollback", 349, (("txn_id", TEXT),)),
+    ("TxnUnifiedQuery", 346, (req("txn_id", TEXT), req("plan", PLAN))),
+    ("TxnUql", 347, (req("txn_id", TEXT), req("text", TEXT), opt("params", UQL_PARAMS))),
+    ("Commit", 348, (req("txn_id", TEXT), req("idempotency_key", OPT_TEXT))),
+    ("Rollback", 349, (req("txn_id", TEXT),)),
 ))
 BY_NAME = {op.name: op for op in OPERATIONS}
 
@@ -131,12 +130,8 @@ SAMPLE = {
 }
 
 
-def sample_inputs(op: Operation) -> list[bytes]:
-    return [SAMPLE[kind](field)[0] for field, kind in op.fields]
-
-
-def sample_body(op: Operation) -> bytes:
-    return canonical(op.name, *((field, SAMPLE[kind](field)[1]) for field, kind in op.fields))
+FAMILY = Family(SAMPLE, default={UQL_PARAMS: fixmap(0)}, texts=frozenset({TEXT}),
+                nullable_texts=frozenset({OPT_TEXT}))
 
 
 # --- documented bodies -----------------------------------------------------------------------
@@ -200,96 +195,51 @@ def test_documented_bodies_byte_for_byte(name, given, expected):
 
 # --- the family rules, per operation ---------------------------------------------------------
 
-def key_forms(op: Operation) -> dict[str, list[bytes]]:
-    """The params keys of `op` in every accepted form, in declaration order."""
-    n = len(op.fields)
-    return {
-        "str": [text(name) for name in op.names],
-        "bin": [bin8(name) for name in op.names],
-        "fixint": [fixint(i) for i in range(n)],
-        "uint8": [u8(i) for i in range(n)],
-        "uint64": [u64(i) for i in range(n)],
-        "mixed": [(text, bin8, fixint, u8, u64)[i % 5](op.names[i] if i % 5 < 2 else i)
-                  for i in range(n)],
-    }
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_operation_index(op):
+    FAMILY.check_index(op)
 
 
-@pytest.mark.parametrize("form", ["str", "bin", "fixint", "uint8", "uint64", "mixed"])
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("form", KEY_FORMS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_every_key_form_gives_the_canonical_body(op, form):
-    keys = key_forms(op)[form]
-    values = sample_inputs(op)
-    forward = mapping(*zip(keys, values))
-    backward = mapping(*reversed(list(zip(keys, values))))
-    assert body(op.name, forward) == sample_body(op)
-    assert body(op.name, backward) == sample_body(op)
+    FAMILY.check_key_form(op, form)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
-def test_params_in_sequence_form_are_refused(op):
-    assert error(op.name, array(*sample_inputs(op))) == \
-        f"invalid type: sequence, expected {expecting(op.name)}"
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_params_of_another_kind_are_refused(op):
+    FAMILY.check_params_of_another_kind(op)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_unknown_key_names_the_declared_fields(op):
-    given = params(*zip(op.names, sample_inputs(op)), ("labels", NIL))
-    assert error(op.name, given) == \
-        f"unknown field `labels`, expected {field_list(op.names)}"
+    FAMILY.check_unknown_key(op)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_field_index_past_the_end(op):
-    n = len(op.fields)
-    for key in (fixint(n), u8(n), u64(n), u64(2**64 - 1)):
-        shown = n if key != u64(2**64 - 1) else 2**64 - 1
-        assert error(op.name, mapping((key, NIL))) == \
-            f"invalid value: integer `{shown}`, expected field index 0 <= i < {n}"
+    FAMILY.check_index_past_the_end(op)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
-def test_each_missing_key_is_reported_in_declaration_order(op):
-    entries = list(zip(op.names, sample_inputs(op)))
-    for left_out in range(len(entries)):
-        rest = entries[:left_out] + entries[left_out + 1:]
-        name = op.names[left_out]
-        if name == "params":  # the one key of the family that may be left out
-            assert body(op.name, params(*rest)) == canonical(
-                op.name, *((f, SAMPLE[k](f)[1]) for f, k in op.fields[:2]), ("params", fixmap(0)))
-            continue
-        assert error(op.name, params(*rest)) == f"missing field `{name}`"
-    # With every key missing, the first declared field is named.
-    first = "txn_id" if op.name != "BeginTxn" else "graph"
-    assert error(op.name, fixmap(0)) == f"missing field `{first}`"
+@pytest.mark.parametrize(("key", "found"), OTHER_KEY_KINDS, ids=OTHER_KEY_KIND_IDS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_other_key_kinds_are_not_field_identifiers(op, key, found):
+    FAMILY.check_other_key_kind(op, key, found)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_absent_keys_are_reported_or_defaulted_in_declaration_order(op):
+    FAMILY.check_absent_keys(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_a_repeated_key_is_refused_before_its_value(op):
-    entries = list(zip(op.names, sample_inputs(op)))
-    first = op.names[0]
-    # The repeated value is not read: an unreadable one does not change the message.
-    assert error(op.name, params(*entries, (first, TRUE))) == f"duplicate field `{first}`"
-    # By name, then by index.
-    assert error(op.name, params(*entries, (fixint(0), NIL))) == f"duplicate field `{first}`"
+    FAMILY.check_repeated_key(op)
 
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=lambda op: op.name)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
 def test_texts_are_checked_by_kind(op):
-    values = dict(zip(op.names, sample_inputs(op)))
-    for field, kind in op.fields:
-        if kind not in (TEXT, OPT_TEXT):
-            continue
-        given = dict(values)
-        given[field] = bin8(b"a\xffb")
-        assert error(op.name, params(*given.items())) == \
-            "invalid value: byte array, expected a string"
-        given[field] = fixint(7)
-        assert error(op.name, params(*given.items())) == \
-            "invalid type: integer `7`, expected a string"
-        if kind == TEXT:  # nil only means absent for an optional text
-            given[field] = NIL
-            assert error(op.name, params(*given.items())) == \
-                "invalid type: unit value, expected a string"
+    FAMILY.check_texts(op)
 
 
 # --- control operations ----------------------------------------------------------------------
@@ -305,11 +255,9 @@ BEGIN_G1 = canonical("BeginTxn", ("graph", fixstr("g1")), ("isolation", NIL))
      canonical("BeginTxn", ("graph", NIL), ("isolation", fixstr("serializable")))),
     (params(("graph", str32("g1")), ("isolation", bin8("any words at all"))),
      canonical("BeginTxn", ("graph", fixstr("g1")), ("isolation", fixstr("any words at all")))),
-    (fixmap(0), "missing field `graph`"),
     (params(("graph", NIL)), "missing field `isolation`"),
     (params(("isolation", NIL)), "missing field `graph`"),
-], ids=["reordered", "indexes", "both-nil", "level-name", "free-text", "empty", "graph-only",
-        "isolation-only"])
+], ids=["reordered", "indexes", "both-nil", "level-name", "free-text", "graph-only", "isolation-only"])
 def test_begin_txn(given, expected):
     if isinstance(expected, str):
         assert error("BeginTxn", given) == expected
@@ -322,19 +270,14 @@ ROLLBACK_T1 = canonical("Rollback", ("txn_id", fixstr("t1")))
 
 @pytest.mark.parametrize(("given", "expected"), [
     (array(fixstr("t1")), "invalid type: sequence, expected struct variant Method::Rollback"),
-    (NIL, "invalid type: unit value, expected struct variant Method::Rollback"),
-    (TRUE, "invalid type: boolean `true`, expected struct variant Method::Rollback"),
     (fixstr("t1"), 'invalid type: string "t1", expected struct variant Method::Rollback'),
     (bin8(b"t1"), "invalid type: byte array, expected struct variant Method::Rollback"),
-    (negfixint(-1), "invalid type: integer `-1`, expected struct variant Method::Rollback"),
     (params(("txn_id", fixstr("t1")), ("graph", fixstr("g"))),
      "unknown field `graph`, expected `txn_id`"),
     (params(("txn_id", fixstr("t1")), ("txn_id", fixstr("t2"))), "duplicate field `txn_id`"),
     (mapping((fixint(1), fixstr("t1"))),
      "invalid value: integer `1`, expected field index 0 <= i < 1"),
     (params(("txn_id", fixstr(""))), canonical("Rollback", ("txn_id", fixstr("")))),
-    (params(("txn_id", NIL)), "invalid type: unit value, expected a string"),
-    (params(("txn_id", fixint(7))), "invalid type: integer `7`, expected a string"),
     (params(("txn_id", bin8("t1"))), ROLLBACK_T1),
     (mapping((bin8("txn_id"), fixstr("t1"))), ROLLBACK_T1),
     (mapping((fixint(0), fixstr("t1"))), ROLLBACK_T1),
@@ -355,31 +298,15 @@ def test_rollback(given, expected):
         assert body("Rollback", given) == expected
 
 
-@pytest.mark.parametrize(("key", "found"), [
-    (negfixint(-1), "integer `-1`"),
-    (i8(0), "integer `0`"),
-    (f64(0.0), "floating point `0.0`"),
-    (FALSE, "boolean `false`"),
-    (NIL, "unit value"),
-    (fixarray(0), "sequence"),
-    (fixmap(0), "map"),
-])
-def test_other_key_kinds_are_not_field_identifiers(key, found):
-    assert error("Commit", mapping((key, fixstr("t1")))) == \
-        f"invalid type: {found}, expected field identifier"
-
-
 @pytest.mark.parametrize(("given", "expected"), [
     (params(("txn_id", fixstr("t1")), ("idempotency_key", NIL)),
      canonical("Commit", ("txn_id", fixstr("t1")), ("idempotency_key", NIL))),
     (params(("idempotency_key", str8("k" * 40)), ("txn_id", fixstr("t1"))),
      canonical("Commit", ("txn_id", fixstr("t1")), ("idempotency_key", str8("k" * 40)))),
     (params(("txn_id", fixstr("t1"))), "missing field `idempotency_key`"),
-    (fixmap(0), "missing field `txn_id`"),
     (params(("idempotency_key", NIL)), "missing field `txn_id`"),
     (params(("txn_id", fixstr("t1")), ("isolation", NIL)),
      "unknown field `isolation`, expected `txn_id` or `idempotency_key`"),
-    (mapping((fixint(2), NIL)), "invalid value: integer `2`, expected field index 0 <= i < 2"),
 ])
 def test_commit(given, expected):
     if isinstance(expected, str):
@@ -456,10 +383,9 @@ def test_byte_payload_refusals(given, message):
 def test_every_byte_field_takes_str_and_integer_lists(name, field):
     op = BY_NAME[name]
     for given in (fixstr("abc"), array(fixint(0x61), fixint(0x62), fixint(0x63)), bin8(b"abc")):
-        values = dict(zip(op.names, sample_inputs(op)))
+        values = dict(zip(op.names, FAMILY.inputs(op)))
         values[field] = given
-        expected = [(f, SAMPLE[k](f)[1]) for f, k in op.fields]
-        expected = [(f, bin8(b"abc") if f == field else v) for f, v in expected]
+        expected = [(f, bin8(b"abc") if f == field else v) for f, v in FAMILY.written(op)]
         assert body(name, params(*values.items())) == canonical(name, *expected)
     values[field] = NIL
     assert error(name, params(*values.items())) == "invalid type: unit value, expected byte array"
@@ -831,7 +757,7 @@ STRATEGY = {
 @st.composite
 def typed_request(draw):
     op = draw(st.sampled_from(OPERATIONS))
-    values = {field: draw(STRATEGY[kind]) for field, kind in op.fields}
+    values = {field: draw(STRATEGY[kind]) for field, kind, _ in op.fields}
     return op, values
 
 
@@ -845,7 +771,7 @@ def test_canonical_body_reads_back_to_itself(case):
     decoded = msgpack.unpackb(out, raw=False)
     assert decoded["method"] == op.name
     assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
-    for field, kind in op.fields:
+    for field, kind, _ in op.fields:
         got, sent = decoded["params"][field], values[field]
         if kind == FLOATS:
             assert got == [struct.unpack(">f", struct.pack(">f", float(x)))[0] for x in sent]

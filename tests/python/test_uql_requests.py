@@ -45,6 +45,16 @@ from request_frames import (
 from request_frames import (
     params_map as params,
 )
+from params_family import (
+    KEY_FORMS,
+    OTHER_KEY_KIND_IDS,
+    OTHER_KEY_KINDS,
+    Family,
+    Operation,
+    op_id,
+    opt,
+    req,
+)
 
 VARIANTS = "one of `Str`, `Num`, `Bool`, `Vector`, `List`"
 
@@ -102,7 +112,6 @@ def test_text_only_ends_with_the_empty_map():
 
 @pytest.mark.parametrize(("given", "message"), [
     (params(("params", fixmap(0))), "missing field `text`"),
-    (fixmap(0), "missing field `text`"),
     (params(("text", fixstr("a")), ("text", fixstr("b"))), "duplicate field `text`"),
     (params(("text", fixstr("a")), (fixint(0), fixstr("b"))), "duplicate field `text`"),
     (params(("params", fixmap(0)), ("params", fixmap(0)), ("text", fixstr("q"))),
@@ -122,11 +131,72 @@ def test_text_only_ends_with_the_empty_map():
     (params(("text", fixstr("q")), ("params", NIL)), "invalid type: unit value, expected a map"),
     (params(("text", fixstr("q")), ("params", fixarray(0))), "invalid type: sequence, expected a map"),
     (array(fixstr("q"), fixmap(0)), "invalid type: sequence, expected struct variant Method::Uql"),
-    (TRUE, "invalid type: boolean `true`, expected struct variant Method::Uql"),
-    (NIL, "invalid type: unit value, expected struct variant Method::Uql"),
 ])
 def test_params_refusals(given, message):
     assert error(given) == message
+
+
+# --- the family rules ------------------------------------------------------------------------
+
+TEXT = "text"
+UQL_PARAMS = "uql params"
+
+OPERATIONS = (Operation("Uql", 304, (req("text", TEXT), opt("params", UQL_PARAMS))),)
+
+# One input and its canonical form per field kind.
+SAMPLE = {
+    TEXT: lambda field: (bin8(field.encode() + b"-v"), text(field + "-v")),  # bin text -> str
+    UQL_PARAMS: lambda field: (params(("k", one(fixint(1), fixint(1)))),
+                               fixmap(1) + fixstr("k") + one("Num", f64(1.0))),
+}
+FAMILY = Family(SAMPLE, default={UQL_PARAMS: fixmap(0)}, texts=frozenset({TEXT}))
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_operation_index(op):
+    FAMILY.check_index(op)
+
+
+@pytest.mark.parametrize("form", KEY_FORMS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_every_key_form_gives_the_canonical_body(op, form):
+    FAMILY.check_key_form(op, form)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_params_of_another_kind_are_refused(op):
+    FAMILY.check_params_of_another_kind(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_unknown_key_names_the_declared_fields(op):
+    FAMILY.check_unknown_key(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_field_index_past_the_end(op):
+    FAMILY.check_index_past_the_end(op)
+
+
+@pytest.mark.parametrize(("key", "found"), OTHER_KEY_KINDS, ids=OTHER_KEY_KIND_IDS)
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_other_key_kinds_are_not_field_identifiers(op, key, found):
+    FAMILY.check_other_key_kind(op, key, found)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_absent_keys_are_reported_or_defaulted_in_declaration_order(op):
+    FAMILY.check_absent_keys(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_a_repeated_key_is_refused_before_its_value(op):
+    FAMILY.check_repeated_key(op)
+
+
+@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
+def test_texts_are_checked_by_kind(op):
+    FAMILY.check_texts(op)
 
 
 # --- the parameter map -----------------------------------------------------------------------
