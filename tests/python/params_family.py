@@ -260,3 +260,45 @@ class Family:
             for content in ("", "x" * 300, "Grüße ✓ \u0000 end"):
                 given = given_with(f.name, text(content) if content else bin8(b""))
                 assert params_body(op.name, given) == written_with(f.name, text(content))
+
+
+class FamilyRules:
+    """The checks above as tests, run for every operation of a family: a test module subclasses
+    this as `TestFamilyRules` and sets `family` and `operations`."""
+
+    family: Family
+    operations: tuple[Operation, ...] = ()
+
+    def pytest_generate_tests(self, metafunc) -> None:
+        if "form" in metafunc.fixturenames:
+            metafunc.parametrize("form", KEY_FORMS)
+        if "key" in metafunc.fixturenames:
+            metafunc.parametrize(("key", "found"), OTHER_KEY_KINDS, ids=OTHER_KEY_KIND_IDS)
+        metafunc.parametrize("op", self.operations, ids=op_id)
+
+    def test_operation_index(self, op):
+        self.family.check_index(op)
+
+    def test_every_key_form_gives_the_canonical_body(self, op, form):
+        self.family.check_key_form(op, form)
+
+    def test_params_of_another_kind_are_refused(self, op):
+        self.family.check_params_of_another_kind(op)
+
+    def test_unknown_key_names_the_declared_fields(self, op):
+        self.family.check_unknown_key(op)
+
+    def test_field_index_past_the_end(self, op):
+        self.family.check_index_past_the_end(op)
+
+    def test_other_key_kinds_are_not_field_identifiers(self, op, key, found):
+        self.family.check_other_key_kind(op, key, found)
+
+    def test_absent_keys_are_reported_or_defaulted_in_declaration_order(self, op):
+        self.family.check_absent_keys(op)
+
+    def test_a_repeated_key_is_refused_before_its_value(self, op):
+        self.family.check_repeated_key(op)
+
+    def test_texts_are_checked_by_kind(self, op):
+        self.family.check_texts(op)

@@ -55,12 +55,9 @@ from request_frames import (
     params_map as params,
 )
 from params_family import (
-    KEY_FORMS,
-    OTHER_KEY_KIND_IDS,
-    OTHER_KEY_KINDS,
     Family,
+    FamilyRules,
     Operation,
-    op_id,
     opt,
     req,
 )
@@ -195,51 +192,9 @@ def test_documented_bodies_byte_for_byte(name, given, expected):
 
 # --- the family rules, per operation ---------------------------------------------------------
 
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_operation_index(op):
-    FAMILY.check_index(op)
-
-
-@pytest.mark.parametrize("form", KEY_FORMS)
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_every_key_form_gives_the_canonical_body(op, form):
-    FAMILY.check_key_form(op, form)
-
-
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_params_of_another_kind_are_refused(op):
-    FAMILY.check_params_of_another_kind(op)
-
-
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_unknown_key_names_the_declared_fields(op):
-    FAMILY.check_unknown_key(op)
-
-
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_field_index_past_the_end(op):
-    FAMILY.check_index_past_the_end(op)
-
-
-@pytest.mark.parametrize(("key", "found"), OTHER_KEY_KINDS, ids=OTHER_KEY_KIND_IDS)
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_other_key_kinds_are_not_field_identifiers(op, key, found):
-    FAMILY.check_other_key_kind(op, key, found)
-
-
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_absent_keys_are_reported_or_defaulted_in_declaration_order(op):
-    FAMILY.check_absent_keys(op)
-
-
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_a_repeated_key_is_refused_before_its_value(op):
-    FAMILY.check_repeated_key(op)
-
-
-@pytest.mark.parametrize("op", OPERATIONS, ids=op_id)
-def test_texts_are_checked_by_kind(op):
-    FAMILY.check_texts(op)
+class TestFamilyRules(FamilyRules):
+    family = FAMILY
+    operations = OPERATIONS
 
 
 # --- control operations ----------------------------------------------------------------------
