@@ -219,6 +219,44 @@ def canonical_body(name: str) -> bytes:
     return b"\x81\xa6method" + fixstr(name)
 
 
+# --- every encoding of a value -------------------------------------------------------------
+
+def integer_forms(n: int) -> list[bytes]:
+    """Every MessagePack encoding of the non-negative integer `n`."""
+    forms = [u64(n)]
+    if n < 2**7:
+        forms += [fixint(n), i8(n)]
+    if n < 2**8:
+        forms.append(u8(n))
+    if n < 2**15:
+        forms.append(i16(n))
+    if n < 2**16:
+        forms.append(u16(n))
+    if n < 2**31:
+        forms.append(i32(n))
+    if n < 2**32:
+        forms.append(u32(n))
+    if n < 2**63:
+        forms.append(i64(n))
+    return forms
+
+
+
+def text_forms(raw: bytes, *, with_bin: bool = True) -> list[bytes]:
+    """Every str (and, optionally, bin) encoding of `raw`."""
+    forms = [str16(raw), str32(raw)]
+    if len(raw) <= 31:
+        forms.append(fixstr(raw))
+    if len(raw) <= 0xFF:
+        forms.append(str8(raw))
+    if with_bin:
+        forms += [bin16(raw), bin32(raw)]
+        if len(raw) <= 0xFF:
+            forms.append(bin8(raw))
+    return forms
+
+
+
 # --- operations with params ------------------------------------------------------------------
 
 def params_frame(name: str | bytes, params: bytes, *, by_index: bool = False) -> bytes:

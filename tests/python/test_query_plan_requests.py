@@ -17,9 +17,9 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from request_frames import (
     ENVELOPE,
+    FALSE,
     NIL,
     TRUE,
-    FALSE,
     array,
     bin8,
     decode_error,
@@ -29,16 +29,17 @@ from request_frames import (
     fixint,
     fixmap,
     fixstr,
-    i8,
     i64,
+    i8,
+    integer_forms,
     mapping,
     request,
     str8,
     text,
-    u8,
     u16,
     u32,
     u64,
+    u8,
 )
 
 OPS = (
@@ -170,37 +171,22 @@ def texts(draw):
     return draw(st.sampled_from(forms)), text(raw)
 
 
-def uint_forms(n: int) -> list[bytes]:
-    forms = [u64(n)]
-    if n < 2**7:
-        forms += [fixint(n), i8(n)]
-    if n < 2**8:
-        forms.append(u8(n))
-    if n < 2**16:
-        forms.append(u16(n))
-    if n < 2**32:
-        forms.append(u32(n))
-    if n < 2**63:
-        forms.append(i64(n))
-    return forms
-
-
 def smallest_uint(n: int) -> bytes:
-    return uint_forms(n)[1] if n < 2**7 else u8(n) if n < 2**8 else u16(n) if n < 2**16 \
+    return fixint(n) if n < 2**7 else u8(n) if n < 2**8 else u16(n) if n < 2**16 \
         else u32(n) if n < 2**32 else u64(n)
 
 
 @st.composite
 def counts(draw):
     n = draw(st.integers(0, 2**64 - 1) | st.integers(0, 300))
-    return draw(st.sampled_from(uint_forms(n))), smallest_uint(n)
+    return draw(st.sampled_from(integer_forms(n))), smallest_uint(n)
 
 
 @st.composite
 def doubles(draw):
     if draw(st.booleans()):
         n = draw(st.integers(-2**31, 2**31))
-        return (uint_forms(n)[0] if n >= 0 else i64(n)), f64(float(n))
+        return (integer_forms(n)[0] if n >= 0 else i64(n)), f64(float(n))
     x = draw(st.floats(allow_nan=False))
     return f64(x), f64(x)
 

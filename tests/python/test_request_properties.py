@@ -21,28 +21,18 @@ from request_frames import (
     NIL,
     PREFIX,
     UNIT_OPERATIONS,
-    bin8,
-    bin16,
-    bin32,
     canonical_body,
     fixint,
     fixmap,
     fixstr,
-    i8,
-    i16,
-    i32,
-    i64,
+    integer_forms,
     map16,
     map32,
     map_header,
     mapping,
-    str8,
-    str16,
-    str32,
-    u8,
-    u16,
-    u32,
+    text_forms,
     u64,
+    u8,
 )
 
 SETTINGS = settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -51,40 +41,6 @@ REENCODE_FAILURE = "typed Method re-serialization failed"
 
 
 # --- encodings -------------------------------------------------------------------------------
-
-def integer_forms(n: int) -> list[bytes]:
-    """Every MessagePack encoding of the non-negative integer `n`."""
-    forms = [u64(n)]
-    if n < 2**7:
-        forms += [fixint(n), i8(n)]
-    if n < 2**8:
-        forms.append(u8(n))
-    if n < 2**15:
-        forms.append(i16(n))
-    if n < 2**16:
-        forms.append(u16(n))
-    if n < 2**31:
-        forms.append(i32(n))
-    if n < 2**32:
-        forms.append(u32(n))
-    if n < 2**63:
-        forms.append(i64(n))
-    return forms
-
-
-def text_forms(raw: bytes, *, with_bin: bool = True) -> list[bytes]:
-    """Every str (and, optionally, bin) encoding of `raw`."""
-    forms = [str16(raw), str32(raw)]
-    if len(raw) <= 31:
-        forms.append(fixstr(raw))
-    if len(raw) <= 0xFF:
-        forms.append(str8(raw))
-    if with_bin:
-        forms += [bin16(raw), bin32(raw)]
-        if len(raw) <= 0xFF:
-            forms.append(bin8(raw))
-    return forms
-
 
 def one_of(forms: list[bytes]) -> st.SearchStrategy[bytes]:
     return st.sampled_from(forms)
