@@ -124,8 +124,12 @@ TEST(F32List, NumbersBecomeNearestSingles) {
       {"9301cb4004000000000000fd", "93ca3f800000ca40200000cac0400000"},  // 1, 2.5, -3
       {"91ce01000001", "91ca4b800000"},                                  // 16777217: ties to even
       {"91cfffffffffffffffff", "91ca5f800000"},
+      // 2^60 + 2^36 + 1 rounds up, straight to the nearest single; by way of a
+      // double it would first lose the 1 and then tie down to 2^60.
+      {"91cf1000001000000001", "91ca5d800001"},
       {"91d38000000000000000", "91cadf000000"},
       {"91cb47efffffe0000000", "91ca7f7fffff"},  // the largest single, exactly
+      {"91cb47efffffe2000000", "91ca7f7fffff"},  // above the largest single, nearer to it than to infinity
       {"91cb48078287f49c4a1d", "91ca7f800000"},  // 1e39: beyond the single range
       {"91cbc8078287f49c4a1d", "91caff800000"},
       {"91cb8000000000000000", "91ca80000000"},  // negative zero keeps its sign
