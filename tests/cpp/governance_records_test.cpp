@@ -154,6 +154,8 @@ TEST(GovernedChangeOp, Refusals) {
       {m({s("op"), s("get"), s("op"), s("list")}), err("duplicate field `op`")},
       {m({s("op"), s("Revoke"), s("change_id"), s("c1")}),
        err("unknown variant `Revoke`, expected one of `propose`, `approve`, `revoke`, `get`, `list`")},
+      {m({s("change_id"), "01", s("op"), s("Revoke")}),  // the payload is read after the tag
+       err("unknown variant `Revoke`, expected one of `propose`, `approve`, `revoke`, `get`, `list`")},
       {m({s("op"), "05"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
       {m({s("op"), "cd0001"}), err("invalid type: integer `1`, expected variant identifier")},
       {m({s("op"), "c0"}), err("invalid type: unit value, expected variant identifier")},
@@ -295,6 +297,9 @@ TEST(ControlLeaseIssue, RequestUnderTheRequestKey) {
       {m({s("request"), a({s("t"), s("l"), s("k")})}),
        err("invalid length 3, expected struct IssueControlLeaseRequest with 8 elements")},
       {m({s("request"), "99" + kIssue.values(8) + "c0"}), err("invalid length 9, expected 8 elements in sequence")},
+      // the eight fields are read before the length is judged
+      {m({s("request"), "99" + kIssue.with("grant", "c0").values(8) + "c0"}),
+       err("invalid type: unit value, expected a map")},
       {m({s("request"), kIssue.without("kind").without("grant").map()}), err("missing field `kind`")},
       {m({s("request"), kIssue.with("issued_at_ms", "fb").map()}), err("invalid value: integer `-5`, expected u64")},
       {m({s("request"), kIssue.with("grant", "c0").map()}), err("invalid type: unit value, expected a map")},
@@ -368,6 +373,7 @@ TEST(ControlLeaseList, OptionalFiltersAndLimit) {
       {request(a({s("t")})), err("invalid length 5, expected struct ListControlLeasesRequest with 6 elements")},
       {request(a({s("t"), "c0", "c0", "c0", "c0"})), err("invalid length 5, expected struct ListControlLeasesRequest with 6 elements")},
       {request(a({s("t"), "c0", "c0", "c0", "c0", "00", "c0"})), err("invalid length 7, expected 6 elements in sequence")},
+      {request(a({s("t"), "01", "c0", "c0", "c0", "00", "c0"})), err("invalid type: integer `1`, expected a string")},
       {request(m({s("kind"), "c0", s("kind"), "c0"})), err("duplicate field `kind`")},
       {request(m({s("status"), s("Active")})),
        err("unknown variant `Active`, expected one of `active`, `consumed`, `revoked`, `expired`")},
