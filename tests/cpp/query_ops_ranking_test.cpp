@@ -28,6 +28,9 @@ TEST(QueryOpRank, QueryVector) {
       {rank("91cbfff8000000000000"), rank("91caffc00000")},  // a negative NaN keeps its sign
       {rank("92ca7f800001ca7fc00001"), rank("92ca7f800001ca7fc00001")},  // NaN singles keep every bit
       {rank("92cfffffffffffffffff" "d38000000000000000"), rank("92ca5f800000cadf000000")},  // integers rounded to nearest
+      // An integer goes straight to the nearest single: through a double first, 2^60 + 2^36 + 1
+      // would lose its last bit and then round as a tie to the even 2^60.
+      {rank("92cf1000001000000001" "d3efffffefffffffff"), rank("92ca5d800001cadd800001")},
       {rank("91cb47efffffffffffff"), rank("91ca7f800000")},  // beyond the single range: infinite
       {rank("91cb3ff0000010000000"), rank("91ca3f800000")},  // a tie goes to the even neighbour
       {rank(s("v")), "error: invalid type: string \"v\", expected a sequence"},
