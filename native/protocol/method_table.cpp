@@ -8,6 +8,7 @@
 #include "protocol/change/params.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
+#include "protocol/identity/identity.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
@@ -318,7 +319,7 @@ const Variant kVariants[kMethodCount] = {
     {"RbacAdmin", {}, S, nullptr, &access::kRbacAdmin},
     {"RbacElevation", {}, S, nullptr, &access::kRbacElevation},
     {"GovernedChange", {}, S, nullptr, &governance::kGovernedChange},
-    {"Identity", {}, P},
+    {"Identity", {}, S, nullptr, &identity::kIdentity},
     {"ApplyMultisigMutation", {}, S, nullptr, &governance::kApplyMultisigMutation},
     {"AnalyticsJob", {}, P},
     {"Statechart", {}, P},
