@@ -1,5 +1,7 @@
 #include "protocol/request_context.hpp"
 
+#include "protocol/auth/auth.hpp"
+
 namespace ov::protocol {
 
 using namespace ov::codec;
@@ -10,11 +12,6 @@ constexpr Variant kSchemaVersions[] = {{"2", "V2"}};
 constexpr Enum kSchemaVersion{"RequestContextSchemaVersion", Repr::External, {}, {}, kSchemaVersions};
 constexpr Type t_schema_version{K::Enum, nullptr, 0, {}, nullptr, &kSchemaVersion};
 
-constexpr Variant kAuthMethods[] = {
-    {"workload_identity", "WorkloadIdentity"}, {"oidc", "Oidc"}, {"mutual_tls", "MutualTls"}, {"local_process", "LocalProcess"}};
-constexpr Enum kAuthMethod{"AuthenticationMethod", Repr::External, {}, {}, kAuthMethods};
-constexpr Type t_auth_method{K::Enum, nullptr, 0, {}, nullptr, &kAuthMethod};
-
 constexpr Field kContextFields[] = {
     {"schema_version", &t_schema_version},
     {"request_id", &t_str},
@@ -23,7 +20,7 @@ constexpr Field kContextFields[] = {
     {"agent_id", &t_str},
     {"scopes", &t_str_list},
     {"audience", &t_str},
-    {"authentication_method", &t_auth_method},
+    {"authentication_method", &auth::t_authentication_method},
     {"policy_version", &t_str},
     {"graph", &t_str},
     {"placement_epoch", &t_opt_u64},

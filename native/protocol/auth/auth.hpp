@@ -11,4 +11,15 @@ namespace ov::protocol::auth {
 extern const codec::Enum kCredentialOp, kSessionOp, kTokenOp, kMfaOp;
 extern const codec::Type t_credential_op, t_session_op, t_token_op, t_mfa_op;
 
+// Credential and session payloads, and how a request's caller was authenticated.
+extern const codec::Record kPasswordSet;          // principal_id, password, must_change (false when absent)
+extern const codec::Record kPasswordChange;       // current, new
+extern const codec::Record kAuthenticateRequest;  // ip_prefix left out when none, new_password "" when absent
+extern const codec::Record kExternalLogin;        // claims: ordered map of text lists, always written
+extern const codec::Record kSessionTouch;         // session_token, code ("" when absent)
+extern const codec::Type t_password_set, t_password_change, t_authenticate_request, t_external_login;
+extern const codec::Type t_session_touch;
+extern const codec::Enum kAuthenticationMethod;   // workload_identity | oidc | mutual_tls | local_process
+extern const codec::Type t_authentication_method;
+
 }  // namespace ov::protocol::auth
