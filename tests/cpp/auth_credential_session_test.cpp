@@ -154,6 +154,9 @@ TEST(CredentialOp, AuthenticateRequest) {
       {auth(m({s("username"), s("u"), s("mfa"), s("1")})),
        err("unknown field `mfa`, expected one of `username`, `password`, `session_token`, `ip_prefix`, `new_password`")},
       {auth(m({"05", s("u")})), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
+      // A repeat is refused before its value is looked at, also after a nil.
+      {auth(m({s("username"), s("u"), s("ip_prefix"), "c0", s("ip_prefix"), s("10")})), err("duplicate field `ip_prefix`")},
+      {auth(m({s("username"), s("u"), "03", "c0", b("ip_prefix"), "c0"})), err("duplicate field `ip_prefix`")},
   };
   check(au::t_credential_op, cases);
 }
