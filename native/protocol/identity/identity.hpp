@@ -18,4 +18,22 @@ extern const codec::Record kIdentityStamp;
 extern const codec::Type t_identity_stamp;
 extern const codec::Record kIdentity;  // params of `Identity`: op, stamp (left out when absent)
 
+// ---- directory configuration and identity providers (config_ops.cpp, idp_ops.cpp,
+// idp_config.cpp, provisioning.cpp)
+
+// Plain enumerations written by name: DirectoryMode "none", "local", "external";
+// RegistrationPolicy "open", "invite", "admin_only", "disabled"; IdpKind "oidc",
+// "saml", "ldap", "scim"; JitPolicy "deny", "create", "link_by_verified_email".
+extern const codec::Enum kDirectoryMode, kRegistrationPolicy, kIdpKind, kJitPolicy;
+extern const codec::Type t_directory_mode, t_registration_policy, t_idp_kind, t_jit_policy;
+// Payloads of the configuration operations.
+extern const codec::Record kInitializeRequest, kPolicyUpdate;
+extern const codec::Type t_initialize_request, t_policy_update;
+// Payloads of the identity-provider operations. LinkRequest also travels as the
+// `link` of a one-time token redemption.
+extern const codec::Record kIdpConfig, kLinkRequest, kProvisionSubject, kProvisionedQuery,
+    kDirectoryGroup, kDirectoryGroupRef, kDirectoryGroupQuery;
+extern const codec::Type t_idp_config, t_link_request, t_provision_subject, t_provisioned_query,
+    t_directory_group, t_directory_group_ref, t_directory_group_query;
+
 }  // namespace ov::protocol::identity

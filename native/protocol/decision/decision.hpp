@@ -1,0 +1,18 @@
+// Statistical decision records: so far the directory-mode transition that a
+// decision authorises, with its local-fallback mode.
+#pragma once
+
+#include "codec/schema.hpp"
+
+namespace ov::protocol::decision {
+
+// LocalFallback: plain enumeration "off", "break_glass", "full", written by name.
+extern const codec::Enum kLocalFallback;
+extern const codec::Type t_local_fallback;
+
+// ModeTransition: expected_epoch (u64), to (identity::DirectoryMode), local_fallback
+// (optional), ack (optional text), issuer_kid (text); unknown keys refused.
+extern const codec::Record kModeTransition;
+extern const codec::Type t_mode_transition;
+
+}  // namespace ov::protocol::decision
