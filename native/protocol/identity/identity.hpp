@@ -11,6 +11,23 @@ namespace ov::protocol::identity {
 extern const codec::Enum kConfigOp, kUserOp, kAccessOp, kIdpOp;
 extern const codec::Type t_config_op, t_user_op, t_access_op, t_idp_op;
 
+// The user family's payloads and enumerations.
+extern const codec::Enum kPrincipalKind, kUserStatus;  // "human", "service"; the five user statuses
+extern const codec::Type t_principal_kind, t_user_status;
+extern const codec::Record kCreateUserRequest;  // username, kind, principal_id, display_name, email,
+                                                // roles, groups, password, must_change
+extern const codec::Record kUserUpdate;         // principal_id, username, display_name, email
+extern const codec::Record kUserStatusChange;   // principal_id, status
+extern const codec::Type t_create_user_request, t_user_update, t_user_status_change;
+
+// The access family's payloads and enumeration (role definitions are those of access control).
+extern const codec::Enum kChangeKind;  // "add", "remove"
+extern const codec::Type t_change_kind;
+extern const codec::Record kGroupUpsert;            // group_id, name, roles, mfa_required
+extern const codec::Record kGroupMembershipChange;  // group_id, principal_id, change
+extern const codec::Record kUserRoleChange;         // principal_id, role_id, change
+extern const codec::Type t_group_upsert, t_group_membership_change, t_user_role_change;
+
 // IdentityOp: internally tagged by "family", each family's operation in the same map.
 extern const codec::Enum kIdentityOp;
 extern const codec::Type t_identity_op;
