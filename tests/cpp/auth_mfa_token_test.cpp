@@ -75,6 +75,9 @@ TEST(MfaOp, TagAndRequestFraming) {
        err("unknown field `stamp`, expected `request`")},
       {m({s("op"), s("verify_totp"), "01", kTouch}), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {m({s("op"), s("verify_totp"), s("request"), kTouch, "00", kTouch}), err("duplicate field `request`")},
+      // A faulty payload is reported before a later repeated `request`.
+      {m({s("op"), s("verify_totp"), s("request"), "c0", s("request"), kTouch}),
+       err("invalid type: unit value, expected struct SessionTouch")},
       {m({s("op"), s("verify_totp"), "c0", kTouch}), err("invalid type: unit value, expected field identifier")},
       {a({s("enroll_totp")}), err("invalid length 0, expected struct variant MfaOp::EnrollTotp with 1 element")},
       {a({s("verify_totp"), kTouch, kTouch, kTouch}), err("invalid length 3, expected 1 element in sequence")},
@@ -153,6 +156,8 @@ TEST(MfaOp, WebauthnCredential) {
       // The counter: the whole u32 range, in any integer width.
       {reg(cred.with("sign_count", "ceffffffff").map()), reg(cred.with("sign_count", "ceffffffff").map())},
       {reg(cred.with("sign_count", "cf0000000000000007").map()), reg(cred.map())},
+      {reg(cred.with("sign_count", "d007").map()), reg(cred.map())},
+      {reg(cred.with("sign_count", "d300000000ffffffff").map()), reg(cred.with("sign_count", "ceffffffff").map())},
       {reg(cred.with("sign_count", "cf0000000100000000").map()),
        err("invalid value: integer `4294967296`, expected u32")},
       {reg(cred.with("sign_count", "ff").map()), err("invalid value: integer `-1`, expected u32")},
@@ -175,6 +180,9 @@ TEST(MfaOp, WebauthnCredential) {
       {reg(m({"07", "00"})), err("invalid value: integer `7`, expected field index 0 <= i < 7")},
       {reg(cred.without("name").map()), err("missing field `name`")},
       {reg(m({s("name"), s("a"), s("name"), s("b")})), err("duplicate field `name`")},
+      // A faulty value is reported before a later repeated or unknown key.
+      {reg(m({s("sign_count"), "ff", s("sign_count"), "00"})), err("invalid value: integer `-1`, expected u32")},
+      {reg(m({s("sign_count"), "ff", s("x"), "00"})), err("invalid value: integer `-1`, expected u32")},
       {reg("c0"), err("invalid type: unit value, expected struct WebauthnCredential")},
   };
   check(au::t_mfa_op, cases);
