@@ -5,20 +5,13 @@
 
 #include "codec/schema.hpp"
 
-namespace ov::protocol::identity {
-
-// The identity-provider link record (idp operations), also carried by a token redemption.
-extern const codec::Type t_link_request;
-
-}  // namespace ov::protocol::identity
-
 namespace ov::protocol::auth {
 
 // The operation families, each internally tagged by "op".
 extern const codec::Enum kCredentialOp, kSessionOp, kTokenOp, kMfaOp;
 extern const codec::Type t_credential_op, t_session_op, t_token_op, t_mfa_op;
 
-// Session operations.
+// Session operations (declared with them; repeated here for the multi-factor operations).
 extern const codec::Type t_session_touch;  // a session named by its token, with a code
 
 // Multi-factor operations: TOTP enrolment, recovery codes, WebAuthn credentials.

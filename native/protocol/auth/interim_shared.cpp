@@ -38,6 +38,7 @@ constexpr Record kLinkRequest{"LinkRequest", {}, kLinkRequestFields};
 
 }  // namespace
 
+extern const Type t_link_request;
 constinit const Type t_link_request{.k = K::Record, .rec = &kLinkRequest};
 
 }  // namespace ov::protocol::identity

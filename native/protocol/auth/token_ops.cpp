@@ -5,6 +5,14 @@
 // the client and pass through unchecked; lifetimes take the whole u64 range.
 #include "protocol/auth/auth.hpp"
 #include "protocol/graph/graph.hpp"
+#include "protocol/identity/identity.hpp"
+
+namespace ov::protocol::identity {
+
+// The identity-provider link record of the idp operations (interim: until identity.hpp declares it).
+extern const codec::Type t_link_request;
+
+}  // namespace ov::protocol::identity
 
 namespace ov::protocol::auth {
 
