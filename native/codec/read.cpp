@@ -279,7 +279,11 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
         if ((bytes ? v.s.size() : v.items.size()) > t.n) return e.fail(with_number("collection exceeds ", t.n, " items"));
       }
       stream_bytes_as_list(v, SIZE_MAX, c);
-      if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
+      if (v.kind != Value::Seq) {
+        // A list of secrets refuses a lone value by its kind only, as each element would be.
+        const Unexpected found = t.sub->k == K::Secret ? redacted(v) : unexpected(v);
+        return e.fail(invalid_type(found, "a sequence"));
+      }
       return read_seq_of(*t.sub, v, out, c);
     case K::StrSet: {
       stream_bytes_as_list(v, SIZE_MAX, c);

@@ -22,4 +22,14 @@ extern const codec::Type t_session_touch;
 extern const codec::Enum kAuthenticationMethod;   // workload_identity | oidc | mutual_tls | local_process
 extern const codec::Type t_authentication_method;
 
+// Multi-factor operations: TOTP enrolment, recovery codes, WebAuthn credentials.
+extern const codec::Record kTotpEnroll, kRecoveryCodesSet, kWebauthnCredential, kWebauthnUse;
+extern const codec::Type t_totp_enroll, t_recovery_codes_set, t_webauthn_credential, t_webauthn_use;
+
+// Token operations: one-time and password-reset tokens, API keys.
+extern const codec::Enum kOneTimeTokenPurpose;
+extern const codec::Record kOneTimeTokenIssue, kTokenRedeem, kPasswordResetIssue, kApiKeyIssue, kApiKeyUse;
+extern const codec::Type t_one_time_token_purpose, t_one_time_token_issue, t_token_redeem,
+    t_password_reset_issue, t_api_key_issue, t_api_key_use;
+
 }  // namespace ov::protocol::auth
