@@ -31,8 +31,6 @@ extern const codec::Type t_group_upsert, t_group_membership_change, t_user_role_
 // IdentityOp: internally tagged by "family", each family's operation in the same map.
 extern const codec::Enum kIdentityOp;
 extern const codec::Type t_identity_op;
-extern const codec::Record kIdentityStamp;
-extern const codec::Type t_identity_stamp;
 extern const codec::Record kIdentity;  // params of `Identity`: op, stamp (left out when absent)
 
 // ---- directory configuration and identity providers (config_ops.cpp, idp_ops.cpp,
@@ -52,5 +50,17 @@ extern const codec::Record kIdpConfig, kLinkRequest, kProvisionSubject, kProvisi
     kDirectoryGroup, kDirectoryGroupRef, kDirectoryGroupQuery;
 extern const codec::Type t_idp_config, t_link_request, t_provision_subject, t_provisioned_query,
     t_directory_group, t_directory_group_ref, t_directory_group_query;
+
+// The stamp of an `Identity` request: actor, minted_principal_id, password_hash,
+// password_check, token_hashes, sealed_secret, totp_step, engine_loopback.
+extern const codec::Record kIdentityStamp, kIdentityActor, kPasswordCheck;
+extern const codec::Type t_identity_stamp, t_identity_actor, t_password_check;
+
+// Agent identities: params of `RegisterIdentity` (agent_id, role, teams,
+// signature, roles) and `GetIdentity` (agent_id); AgentRole is
+// System | Manager {subordinates} | Agent.
+extern const codec::Enum kAgentRole;
+extern const codec::Type t_agent_role;
+extern const codec::Record kRegisterIdentity, kGetIdentity;
 
 }  // namespace ov::protocol::identity
