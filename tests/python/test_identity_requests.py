@@ -5,8 +5,7 @@ operation names its family under "family" and the family's own operation under "
 map (or as the sequence [family, operation, ...]); the family's reader gets the rest. The stamp
 names the acting principal and carries values that accompany the operation. The checks here are
 the ones that hold before any family reader runs: the params record, the family tag and the
-stamp; the canonical bodies of whole operations run through the access family's `list_roles`,
-and are skipped while that family declares no operation.
+stamp; the canonical bodies of whole operations run through the access family's `list_roles`.
 
 `RegisterIdentity` and `GetIdentity` read a flat params record by the family rule of
 `params_family.py`, with an agent role that is a plain name or a one-entry map.
@@ -282,24 +281,11 @@ LIST_ROLES = bytes.fromhex("82 a6") + b"family" + bytes.fromhex("a6") + b"access
     bytes.fromhex("a2") + b"op" + bytes.fromhex("aa") + b"list_roles"
 
 
-def _list_roles_declared() -> bool:
-    try:
-        body("Identity", params(("op", LIST_ROLES_IN)))
-    except ValueError:
-        return False
-    return True
-
-
-needs_list_roles = pytest.mark.skipif(not _list_roles_declared(),
-                                      reason="the access family declares no operation yet")
-
-
 def with_op(op: bytes, stamp: bytes | None = None) -> bytes:
     inner = fixstr("op") + op + (b"" if stamp is None else fixstr("stamp") + stamp)
     return method_body("Identity", fixmap(1 if stamp is None else 2) + inner)
 
 
-@needs_list_roles
 def test_list_roles_body_byte_for_byte():
     out = body("Identity", params(("op", LIST_ROLES_IN)))
     assert out == bytes.fromhex(
@@ -308,7 +294,6 @@ def test_list_roles_body_byte_for_byte():
     assert len(out) == 57
 
 
-@needs_list_roles
 @pytest.mark.parametrize("given", [
     params(("op", LIST_ROLES_IN)),
     params(("op", LIST_ROLES_IN), ("stamp", NIL)),
@@ -326,7 +311,6 @@ def test_list_roles_spellings(given):
     assert body("Identity", given) == with_op(LIST_ROLES)
 
 
-@needs_list_roles
 def test_operation_given_twice_is_a_duplicate():
     assert identity(("op", LIST_ROLES_IN), ("op", LIST_ROLES_IN)) == "duplicate field `op`"
     assert error("Identity", mapping((text("op"), LIST_ROLES_IN), (fixint(0), LIST_ROLES_IN))) == \
@@ -341,7 +325,6 @@ FULL_STAMP = params(("actor", ACTOR), ("minted_principal_id", fixstr("p9")),
                     ("totp_step", u64(2**64 - 1)), ("engine_loopback", TRUE))
 
 
-@needs_list_roles
 @pytest.mark.parametrize(("stamp", "written"), [
     (STAMP_IN, BARE_STAMP),
     (array(ACTOR_IN), BARE_STAMP),
@@ -416,7 +399,6 @@ stamps = st.fixed_dictionaries(
               "totp_step": optional(u64s), "engine_loopback": st.booleans()})
 
 
-@needs_list_roles
 @settings(max_examples=200, deadline=None)
 @given(stamps)
 def test_stamp_reads_back_to_itself(stamp):
