@@ -16,7 +16,6 @@ namespace ac = ov::protocol::access;
 using ov::test::a;
 using ov::test::Case;
 using ov::test::check;
-using ov::test::compact_hex;
 using ov::test::err;
 using ov::test::m;
 using ov::test::roundtrip;
@@ -27,7 +26,7 @@ std::string hx(std::string spaced) {
   spaced.erase(std::remove(spaced.begin(), spaced.end(), ' '), spaced.end());
   return spaced;
 }
-std::string b(const std::string& bytes) { return compact_hex(ov::codec::testing::B(bytes)); }
+using ov::test::b;
 // The unit variant `name` spelled as a one-entry map.
 std::string unit(const std::string& key, const std::string& value = "c0") { return "81" + key + value; }
 

@@ -20,7 +20,7 @@ using ov::test::err;
 using ov::test::m;
 using ov::test::s;
 
-std::string b(const std::string& bytes) { return compact_hex(ov::codec::testing::B(bytes)); }
+using ov::test::b;
 // One family operation in its canonical form: "op" then "request".
 std::string op(const std::string& wire, const std::string& request) { return m({s("op"), s(wire), s("request"), request}); }
 

@@ -23,7 +23,7 @@ using ov::test::m;
 using ov::test::roundtrip;
 using ov::test::s;
 
-std::string b(const std::string& bytes) { return compact_hex(ov::codec::testing::B(bytes)); }
+using ov::test::b;
 
 // The canonical operation entries: "op" with the wire name, "request" with the payload.
 std::string op(const std::string& wire, const std::string& payload) {

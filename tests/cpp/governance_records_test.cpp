@@ -32,7 +32,7 @@ const Type t_get{.k = K::Record, .rec = &gv::kGetControlLease};
 const Type t_list{.k = K::Record, .rec = &gv::kListControlLeases};
 
 // A text as a bin.
-std::string b(const std::string& text) { return ov::test::compact_hex(ov::codec::testing::B(text)); }
+using ov::test::b;
 
 // ---- governed change records
 

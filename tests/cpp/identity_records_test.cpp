@@ -14,14 +14,13 @@ namespace id = ov::protocol::identity;
 using ov::test::a;
 using ov::test::Case;
 using ov::test::check;
-using ov::test::compact_hex;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
 using ov::test::roundtrip;
 using ov::test::s;
 
-std::string b(const std::string& bytes) { return compact_hex(ov::codec::testing::B(bytes)); }
+using ov::test::b;
 
 const std::string kStampFields =
     "expected one of `actor`, `minted_principal_id`, `password_hash`, `password_check`, `token_hashes`, "

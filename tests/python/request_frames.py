@@ -309,6 +309,13 @@ def field_list(names: tuple[str, ...]) -> str:
     return "one of " + ", ".join(quoted)
 
 
+def as_frame(canonical_body: bytes) -> bytes:
+    """A canonical method body {"method", "params"} sent again as a request frame: the envelope,
+    then the body's two entries."""
+    assert canonical_body[0] == 0x82
+    return map_header(len(ENVELOPE) + 2) + b"".join(text(k) + v for k, v in ENVELOPE) + canonical_body[1:]
+
+
 def decode_error(frame_bytes: bytes) -> str:
     """The decode error text `_canonical_request_body` reports for `frame_bytes`."""
     try:

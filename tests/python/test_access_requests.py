@@ -17,7 +17,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     NIL,
     TRUE,
     array,
@@ -402,14 +402,6 @@ def test_rbac_elevation_refusals(given, message):
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    assert canonical_body[0] == 0x82
-    return fixmap(len(ENVELOPE) + 2) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 texts = st.text(max_size=20)
 modes = st.sampled_from(["read", "write"])

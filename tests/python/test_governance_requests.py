@@ -19,7 +19,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     METHOD_INDEX,
     Raw,
     decode_error,
@@ -320,14 +320,6 @@ def test_operations_are_reached_by_index():
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    assert canonical_body[0] == 0x82
-    return bytes([0x80 | (len(ENVELOPE) + 2)]) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 def reads_back(name: str, params) -> dict:
     out = _canonical_request_body(request(fixstr(name), ("params", msgpack.packb(params, use_bin_type=True))))

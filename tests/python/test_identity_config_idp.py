@@ -17,7 +17,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     Raw,
     decode_error,
     enc,
@@ -242,14 +242,6 @@ def test_refusals(op, message):
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    assert canonical_body[0] == 0x82
-    return bytes([0x80 | (len(ENVELOPE) + 2)]) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 def reads_back(op) -> dict:
     out = _canonical_request_body(request(fixstr("Identity"), ("params", msgpack.packb({"op": op}, use_bin_type=True))))

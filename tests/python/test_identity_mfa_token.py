@@ -17,14 +17,13 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     NIL,
     array,
     bin8,
     fixint,
     fixmap,
     fixstr,
-    mapping,
     text,
     u8,
     u16,
@@ -242,15 +241,6 @@ def test_token_refusals(op, message):
 
 
 # --- the canonical fixed point ---------------------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    """A request frame holding the envelope and the method and params of a canonical body."""
-    assert canonical_body[0] == 0x82
-    return fixmap(len(ENVELOPE) + 2) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 texts = st.text(max_size=12)
 text_list = st.lists(texts, max_size=5)

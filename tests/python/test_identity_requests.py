@@ -21,7 +21,7 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     FALSE,
     NIL,
     TRUE,
@@ -343,15 +343,6 @@ def test_stamp_is_written_after_the_operation(stamp, written):
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    """A request frame holding the envelope and the method and params of a canonical body."""
-    assert canonical_body[0] == 0x82
-    return fixmap(len(ENVELOPE) + 2) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 def frame_of(name: str, value) -> bytes:
     return as_frame(method_body(name, msgpack.packb(value, use_bin_type=True)))

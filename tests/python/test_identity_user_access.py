@@ -17,7 +17,8 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import ENVELOPE, Raw, array16, bin8, enc, fixmap, fixstr, request, text
+from request_frames import Raw, array16, bin8, enc, fixmap, fixstr, text
+from request_frames import as_frame
 from request_frames import params_body, params_error
 
 
@@ -244,15 +245,6 @@ def test_access_refusals(op, message):
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    """A request frame holding the envelope and the method and params of a canonical body."""
-    assert canonical_body[0] == 0x82
-    return fixmap(len(ENVELOPE) + 2) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 texts = st.text(max_size=12)
 opt_texts = st.none() | texts

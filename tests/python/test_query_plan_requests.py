@@ -16,7 +16,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     FALSE,
     NIL,
     TRUE,
@@ -75,15 +75,6 @@ def op(name: str, body: bytes) -> bytes:
 
 def record(*fields: tuple[str, bytes]) -> bytes:
     return mapping(*((text(key), value) for key, value in fields))
-
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    """A request frame holding the envelope and the method and params of a canonical body."""
-    assert canonical_body[0] == 0x82
-    return fixmap(len(ENVELOPE) + 2) + ENVELOPE_BYTES + canonical_body[1:]
 
 
 # --- documented operators inside a request ---------------------------------------------------

@@ -20,7 +20,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     FALSE,
     METHOD_INDEX,
     NIL,
@@ -681,15 +681,6 @@ def test_uql_params_key_twice_is_a_duplicate():
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    """A request frame holding the envelope and the method and params of a canonical body."""
-    assert canonical_body[0] == 0x82
-    return fixmap(len(ENVELOPE) + 2) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 texts = st.text(max_size=40)
 singles_in = st.floats(width=32, allow_nan=False)

@@ -19,7 +19,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
+    as_frame,
     FALSE,
     METHOD_INDEX,
     NIL,
@@ -219,14 +219,6 @@ def test_the_transactional_query_shares_the_map():
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-ENVELOPE_BYTES = b"".join(text(k) + v for k, v in ENVELOPE)
-
-
-def as_frame(canonical_body: bytes) -> bytes:
-    assert canonical_body[0] == 0x82
-    return fixmap(len(ENVELOPE) + 2) + ENVELOPE_BYTES + canonical_body[1:]
-
 
 texts = st.text(max_size=40)
 literal = st.one_of(st.builds(lambda s: {"Str": s}, texts),
