@@ -290,18 +290,9 @@ TEST(ElevationActor, PartiesKeepOrderAndRepeats) {
 
 // ---- the operations ----
 
-std::string op(const std::string& name, const std::string& params) {
-  return "82" + s("method") + s(name) + s("params") + params;
-}
+using ov::test::method_body;
 
-void check_methods(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(ov::protocol::t_method, c.in), c.out) << c.in;
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(ov::protocol::t_method, c.out), c.out) << c.out;
-    }
-  }
-}
+void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 TEST(CheckAccessMethod, AgentAndMode) {
   const std::string written = hx(
@@ -309,22 +300,22 @@ TEST(CheckAccessMethod, AgentAndMode) {
       " 64 a2 61 31 a6 61 63 63 65 73 73 a5 77 72 69 74 65");
   const std::string fields = "expected `agent_id` or `access`";
   check_methods({
-      {op("CheckAccess", m({s("agent_id"), s("a1"), s("access"), s("write")})), written},
-      {op("CheckAccess", m({s("access"), unit("01"), s("agent_id"), b("a1")})), written},
-      {op("CheckAccess", m({"00", s("a1"), "01", s("write")})), written},
-      {op("CheckAccess", m({s("agent_id"), s(""), s("access"), s("read")})),
-       op("CheckAccess", m({s("agent_id"), s(""), s("access"), s("read")}))},
-      {op("CheckAccess", m({s("agent_id"), s("a1")})), err("missing field `access`")},
-      {op("CheckAccess", "80"), err("missing field `agent_id`")},
-      {op("CheckAccess", a({s("a1"), s("write")})), err("invalid type: sequence, expected struct variant Method::CheckAccess")},
-      {op("CheckAccess", "c0"), err("invalid type: unit value, expected struct variant Method::CheckAccess")},
-      {op("CheckAccess", m({s("agent_id"), s("a1"), s("access"), s("read"), s("graph"), s("g")})),
+      {method_body("CheckAccess", m({s("agent_id"), s("a1"), s("access"), s("write")})), written},
+      {method_body("CheckAccess", m({s("access"), unit("01"), s("agent_id"), b("a1")})), written},
+      {method_body("CheckAccess", m({"00", s("a1"), "01", s("write")})), written},
+      {method_body("CheckAccess", m({s("agent_id"), s(""), s("access"), s("read")})),
+       method_body("CheckAccess", m({s("agent_id"), s(""), s("access"), s("read")}))},
+      {method_body("CheckAccess", m({s("agent_id"), s("a1")})), err("missing field `access`")},
+      {method_body("CheckAccess", "80"), err("missing field `agent_id`")},
+      {method_body("CheckAccess", a({s("a1"), s("write")})), err("invalid type: sequence, expected struct variant Method::CheckAccess")},
+      {method_body("CheckAccess", "c0"), err("invalid type: unit value, expected struct variant Method::CheckAccess")},
+      {method_body("CheckAccess", m({s("agent_id"), s("a1"), s("access"), s("read"), s("graph"), s("g")})),
        err("unknown field `graph`, " + fields)},
-      {op("CheckAccess", m({"02", s("a1")})), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
-      {op("CheckAccess", m({"cd0000", s("a1")})), err("invalid type: integer `0`, expected field identifier")},
-      {op("CheckAccess", m({s("agent_id"), s("a1"), s("access"), s("Read")})),
+      {method_body("CheckAccess", m({"02", s("a1")})), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {method_body("CheckAccess", m({"cd0000", s("a1")})), err("invalid type: integer `0`, expected field identifier")},
+      {method_body("CheckAccess", m({s("agent_id"), s("a1"), s("access"), s("Read")})),
        err("unknown variant `Read`, expected `read` or `write`")},
-      {op("CheckAccess", m({s("agent_id"), s("a1"), "00", "c0"})), err("duplicate field `agent_id`")},
+      {method_body("CheckAccess", m({s("agent_id"), s("a1"), "00", "c0"})), err("duplicate field `agent_id`")},
   });
 }
 
@@ -333,11 +324,11 @@ TEST(RbacAdminMethod, Operations) {
   const std::string add_grant = hx(
       "81 a8 41 64 64 47 72 61 6e 74 84 a4 72 6f 6c 65 a1 72 a8 72 65 73 6f 75 72 63 65 a3 41 6c 6c a6 61 63 74 69"
       " 6f 6e a5 41 64 6d 69 6e a6 65 66 66 65 63 74 a4 44 65 6e 79");
-  auto admin = [](const std::string& value) { return op("RbacAdmin", m({s("op"), value})); };
+  auto admin = [](const std::string& value) { return method_body("RbacAdmin", m({s("op"), value})); };
   check_methods({
-      {admin(s("List")), op("RbacAdmin", list)},
-      {admin(unit("04")), op("RbacAdmin", list)},
-      {admin("81" + s("AddGrant") + a({s("r"), s("All"), s("Admin"), s("Deny")})), op("RbacAdmin", "81" + s("op") + add_grant)},
+      {admin(s("List")), method_body("RbacAdmin", list)},
+      {admin(unit("04")), method_body("RbacAdmin", list)},
+      {admin("81" + s("AddGrant") + a({s("r"), s("All"), s("Admin"), s("Deny")})), method_body("RbacAdmin", "81" + s("op") + add_grant)},
       {admin("81" + s("RemoveGrant") + grant(s("r"), s("All"), s("Admin"), s("Deny"))),
        admin("81" + s("RemoveGrant") + grant(s("r"), s("All"), s("Admin"), s("Deny")))},
       {admin("81" + s("RemoveRole") + s("ops")), admin("81" + s("RemoveRole") + s("ops"))},
@@ -351,11 +342,11 @@ TEST(RbacAdminMethod, Operations) {
        err("unknown variant `list`, expected one of `AddRole`, `RemoveRole`, `AddGrant`, `RemoveGrant`, `List`")},
       {admin("81" + s("AddRole") + s("ops")), err("invalid type: string \"ops\", expected struct Role")},
       {admin("81" + s("List") + s("x")), err("invalid type: string \"x\", expected unit")},
-      {op("RbacAdmin", m({s("op"), s("List"), s("op"), "01"})), err("duplicate field `op`")},
-      {op("RbacAdmin", m({"01", s("List")})), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
-      {op("RbacAdmin", m({s("ops"), s("List")})), err("unknown field `ops`, expected `op`")},
-      {op("RbacAdmin", "80"), err("missing field `op`")},
-      {op("RbacAdmin", a({s("List")})), err("invalid type: sequence, expected struct variant Method::RbacAdmin")},
+      {method_body("RbacAdmin", m({s("op"), s("List"), s("op"), "01"})), err("duplicate field `op`")},
+      {method_body("RbacAdmin", m({"01", s("List")})), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {method_body("RbacAdmin", m({s("ops"), s("List")})), err("unknown field `ops`, expected `op`")},
+      {method_body("RbacAdmin", "80"), err("missing field `op`")},
+      {method_body("RbacAdmin", a({s("List")})), err("invalid type: sequence, expected struct variant Method::RbacAdmin")},
   });
 }
 
@@ -374,31 +365,31 @@ TEST(RbacElevationMethod, TaggedOperationsAndActor) {
       " 69 64 a2 65 31 a6 73 63 6f 70 65 73 90 a7 73 70 61 6e 5f 6d 73 00 ad 6a 75 73 74 69 66 69 63 61 74 69 6f 6e"
       " a1 6a");
   const std::string e1 = m({s("elevation_id"), s("e1")});
-  auto elev = [](const std::string& value) { return op("RbacElevation", m({s("op"), value})); };
+  auto elev = [](const std::string& value) { return method_body("RbacElevation", m({s("op"), value})); };
   const std::string actor = m({s("agent_id"), s("a1"), s("parties"), "90", s("delegation"), s("direct"), s("standing"),
                                s("approver")});
   const std::string other_op = "unknown variant `Approve`, expected one of `request`, `approve`, `revoke`, `list`";
   check_methods({
-      {elev(m({s("op"), s("list")})), op("RbacElevation", list)},
-      {elev(m({s("op"), s("list"), s("limit"), "0a", "07", "c0"})), op("RbacElevation", list)},
-      {elev(a({s("list")})), op("RbacElevation", list)},
-      {elev(m({s("op"), "03"})), op("RbacElevation", list)},
-      {op("RbacElevation", m({s("actor"), "c0", s("op"), m({s("op"), s("list")})})), op("RbacElevation", list)},
-      {elev(m({s("op"), s("revoke"), s("request"), e1})), op("RbacElevation", revoke)},
-      {elev(m({s("request"), e1, s("op"), s("revoke")})), op("RbacElevation", revoke)},
-      {elev(m({s("op"), "02", s("request"), e1})), op("RbacElevation", revoke)},
-      {elev(m({b("op"), s("revoke"), "00", e1})), op("RbacElevation", revoke)},
-      {elev(m({s("op"), s("revoke"), b("request"), e1})), op("RbacElevation", revoke)},
-      {elev(a({s("revoke"), a({s("e1")})})), op("RbacElevation", revoke)},
-      {op("RbacElevation", m({s("op"), m({s("op"), s("approve"), s("request"), m({s("elevation_id"), s("e1"),
+      {elev(m({s("op"), s("list")})), method_body("RbacElevation", list)},
+      {elev(m({s("op"), s("list"), s("limit"), "0a", "07", "c0"})), method_body("RbacElevation", list)},
+      {elev(a({s("list")})), method_body("RbacElevation", list)},
+      {elev(m({s("op"), "03"})), method_body("RbacElevation", list)},
+      {method_body("RbacElevation", m({s("actor"), "c0", s("op"), m({s("op"), s("list")})})), method_body("RbacElevation", list)},
+      {elev(m({s("op"), s("revoke"), s("request"), e1})), method_body("RbacElevation", revoke)},
+      {elev(m({s("request"), e1, s("op"), s("revoke")})), method_body("RbacElevation", revoke)},
+      {elev(m({s("op"), "02", s("request"), e1})), method_body("RbacElevation", revoke)},
+      {elev(m({b("op"), s("revoke"), "00", e1})), method_body("RbacElevation", revoke)},
+      {elev(m({s("op"), s("revoke"), b("request"), e1})), method_body("RbacElevation", revoke)},
+      {elev(a({s("revoke"), a({s("e1")})})), method_body("RbacElevation", revoke)},
+      {method_body("RbacElevation", m({s("op"), m({s("op"), s("approve"), s("request"), m({s("elevation_id"), s("e1"),
                                   s("request_digest"), s("d1")})}), s("actor"), actor})),
-       op("RbacElevation", approve)},
-      {op("RbacElevation", m({"01", a({s("a1"), "90", s("direct"), s("approver")}), "00",
+       method_body("RbacElevation", approve)},
+      {method_body("RbacElevation", m({"01", a({s("a1"), "90", s("direct"), s("approver")}), "00",
                                a({s("approve"), a({s("e1"), s("d1")})})})),
-       op("RbacElevation", approve)},
+       method_body("RbacElevation", approve)},
       {elev(m({s("op"), s("request"), s("request"), m({s("elevation_id"), s("e1"), s("scopes"), "90", s("span_ms"), "00",
                                                          s("justification"), s("j")})})),
-       op("RbacElevation", request)},
+       method_body("RbacElevation", request)},
       // The operation's own shape.
       {elev(a({s("list"), "01"})), err("invalid length 1, expected 0 elements in sequence")},
       {elev(a({s("request")})), err("invalid length 0, expected struct variant RbacElevationOp::Request with 1 element")},
@@ -422,14 +413,14 @@ TEST(RbacElevationMethod, TaggedOperationsAndActor) {
       {elev(m({s("op"), s("revoke"), s("request"), a({s("e1"), s("x")})})),
        err("invalid length 2, expected 1 element in sequence")},
       // The params.
-      {op("RbacElevation", "80"), err("missing field `op`")},
-      {op("RbacElevation", m({s("op"), m({s("op"), s("list")}), s("actor"), "c0", s("actor"), "c0"})),
+      {method_body("RbacElevation", "80"), err("missing field `op`")},
+      {method_body("RbacElevation", m({s("op"), m({s("op"), s("list")}), s("actor"), "c0", s("actor"), "c0"})),
        err("duplicate field `actor`")},
-      {op("RbacElevation", m({"02", "c0"})), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
-      {op("RbacElevation", m({s("Op"), "c0"})), err("unknown field `Op`, expected `op` or `actor`")},
-      {op("RbacElevation", a({m({s("op"), s("list")})})),
+      {method_body("RbacElevation", m({"02", "c0"})), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {method_body("RbacElevation", m({s("Op"), "c0"})), err("unknown field `Op`, expected `op` or `actor`")},
+      {method_body("RbacElevation", a({m({s("op"), s("list")})})),
        err("invalid type: sequence, expected struct variant Method::RbacElevation")},
-      {op("RbacElevation", m({s("op"), m({s("op"), s("list")}), s("actor"), s("a1")})),
+      {method_body("RbacElevation", m({s("op"), m({s("op"), s("list")}), s("actor"), s("a1")})),
        err("invalid type: string \"a1\", expected struct ElevationActor")},
   });
 }

@@ -166,18 +166,9 @@ TEST(IdentityStamp, Refusals) {
 
 // ---- the operations ----
 
-std::string op(const std::string& name, const std::string& params) {
-  return "82" + s("method") + s(name) + s("params") + params;
-}
+using ov::test::method_body;
 
-void check_methods(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundtrip(ov::protocol::t_method, c.in), c.out) << c.in;
-    if (c.out.rfind("error:", 0) != 0) {
-      EXPECT_EQ(roundtrip(ov::protocol::t_method, c.out), c.out) << c.out;
-    }
-  }
-}
+void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 const Entries kRegister{{
     {"agent_id", s("a")},
@@ -193,56 +184,56 @@ std::string manager(const std::string& subordinates) {
 
 TEST(RegisterIdentityMethod, ParamsAndRole) {
   const std::string bc = a({s("b"), s("c")});
-  const std::string as_manager = op("RegisterIdentity", kRegister.with("role", manager(bc)).map());
-  const std::string as_system = op("RegisterIdentity", kRegister.with("role", s("System")).map());
-  const std::string listed = op("RegisterIdentity", kRegister.with("teams", a({s("t2"), s("t1"), s("t2")}))
+  const std::string as_manager = method_body("RegisterIdentity", kRegister.with("role", manager(bc)).map());
+  const std::string as_system = method_body("RegisterIdentity", kRegister.with("role", s("System")).map());
+  const std::string listed = method_body("RegisterIdentity", kRegister.with("teams", a({s("t2"), s("t1"), s("t2")}))
                                                         .with("roles", a({s("w"), s("r"), s("w")}))
                                                         .map());
   check_methods({
-      {op("RegisterIdentity", kRegister.map()),
+      {method_body("RegisterIdentity", kRegister.map()),
        "82a66d6574686f64b052656769737465724964656e74697479a6706172616d7385a86167656e745f6964a161a4726f6c65a5"
        "4167656e74a57465616d7390a97369676e6174757265a173a5726f6c657390"},
-      {op("RegisterIdentity", kRegister.reversed().map()), op("RegisterIdentity", kRegister.map())},
-      {op("RegisterIdentity", m({"00", s("a"), "01", s("System"), "02", "90", "cc03", s("s"), b("roles"), "90"})),
+      {method_body("RegisterIdentity", kRegister.reversed().map()), method_body("RegisterIdentity", kRegister.map())},
+      {method_body("RegisterIdentity", m({"00", s("a"), "01", s("System"), "02", "90", "cc03", s("s"), b("roles"), "90"})),
        as_system},
       // Lists keep their order and repeats.
       {listed, listed},
-      {op("RegisterIdentity", kRegister.with("role", m({s("System"), "c0"})).map()), as_system},
-      {op("RegisterIdentity", kRegister.with("role", m({s("System"), "80"})).map()), as_system},
-      {op("RegisterIdentity", kRegister.with("role", m({"00", "c0"})).map()), as_system},
-      {op("RegisterIdentity", kRegister.with("role", m({b("Agent"), "c0"})).map()),
-       op("RegisterIdentity", kRegister.map())},
-      {op("RegisterIdentity", kRegister.with("role", manager(bc)).map()), as_manager},
-      {op("RegisterIdentity", kRegister.with("role", m({s("Manager"), a({bc})})).map()), as_manager},
-      {op("RegisterIdentity", kRegister.with("role", m({"01", m({"00", bc})})).map()), as_manager},
+      {method_body("RegisterIdentity", kRegister.with("role", m({s("System"), "c0"})).map()), as_system},
+      {method_body("RegisterIdentity", kRegister.with("role", m({s("System"), "80"})).map()), as_system},
+      {method_body("RegisterIdentity", kRegister.with("role", m({"00", "c0"})).map()), as_system},
+      {method_body("RegisterIdentity", kRegister.with("role", m({b("Agent"), "c0"})).map()),
+       method_body("RegisterIdentity", kRegister.map())},
+      {method_body("RegisterIdentity", kRegister.with("role", manager(bc)).map()), as_manager},
+      {method_body("RegisterIdentity", kRegister.with("role", m({s("Manager"), a({bc})})).map()), as_manager},
+      {method_body("RegisterIdentity", kRegister.with("role", m({"01", m({"00", bc})})).map()), as_manager},
       // A manager's record passes over keys it does not know.
-      {op("RegisterIdentity",
+      {method_body("RegisterIdentity",
           kRegister.with("role", m({s("Manager"), m({s("note"), "01", "07", "c0", s("subordinates"), bc})})).map()),
        as_manager},
-      {op("RegisterIdentity", kRegister.with("role", manager("90")).map()),
-       op("RegisterIdentity", kRegister.with("role", "81" + s("Manager") + "81" + s("subordinates") + "90").map())},
+      {method_body("RegisterIdentity", kRegister.with("role", manager("90")).map()),
+       method_body("RegisterIdentity", kRegister.with("role", "81" + s("Manager") + "81" + s("subordinates") + "90").map())},
   });
 }
 
 TEST(RegisterIdentityMethod, Refusals) {
   const std::string fields = "expected one of `agent_id`, `role`, `teams`, `signature`, `roles`";
-  const auto with_role = [](const std::string& role) { return op("RegisterIdentity", kRegister.with("role", role).map()); };
+  const auto with_role = [](const std::string& role) { return method_body("RegisterIdentity", kRegister.with("role", role).map()); };
   check_methods({
-      {op("RegisterIdentity", kRegister.without("agent_id").map()), err("missing field `agent_id`")},
-      {op("RegisterIdentity", kRegister.without("role").map()), err("missing field `role`")},
-      {op("RegisterIdentity", kRegister.without("teams").map()), err("missing field `teams`")},
-      {op("RegisterIdentity", kRegister.without("signature").map()), err("missing field `signature`")},
-      {op("RegisterIdentity", kRegister.without("roles").map()), err("missing field `roles`")},
-      {op("RegisterIdentity", kRegister.with("note", s("x")).map()), err("unknown field `note`, " + fields)},
-      {op("RegisterIdentity", kRegister.seq()),
+      {method_body("RegisterIdentity", kRegister.without("agent_id").map()), err("missing field `agent_id`")},
+      {method_body("RegisterIdentity", kRegister.without("role").map()), err("missing field `role`")},
+      {method_body("RegisterIdentity", kRegister.without("teams").map()), err("missing field `teams`")},
+      {method_body("RegisterIdentity", kRegister.without("signature").map()), err("missing field `signature`")},
+      {method_body("RegisterIdentity", kRegister.without("roles").map()), err("missing field `roles`")},
+      {method_body("RegisterIdentity", kRegister.with("note", s("x")).map()), err("unknown field `note`, " + fields)},
+      {method_body("RegisterIdentity", kRegister.seq()),
        err("invalid type: sequence, expected struct variant Method::RegisterIdentity")},
-      {op("RegisterIdentity", "c0"), err("invalid type: unit value, expected struct variant Method::RegisterIdentity")},
-      {op("RegisterIdentity", m({"05", s("x")})), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
-      {op("RegisterIdentity", m({"c3", s("x")})), err("invalid type: boolean `true`, expected field identifier")},
-      {op("RegisterIdentity", m({s("agent_id"), s("a"), s("agent_id"), s("a")})), err("duplicate field `agent_id`")},
-      {op("RegisterIdentity", kRegister.with("teams", s("t1")).map()),
+      {method_body("RegisterIdentity", "c0"), err("invalid type: unit value, expected struct variant Method::RegisterIdentity")},
+      {method_body("RegisterIdentity", m({"05", s("x")})), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
+      {method_body("RegisterIdentity", m({"c3", s("x")})), err("invalid type: boolean `true`, expected field identifier")},
+      {method_body("RegisterIdentity", m({s("agent_id"), s("a"), s("agent_id"), s("a")})), err("duplicate field `agent_id`")},
+      {method_body("RegisterIdentity", kRegister.with("teams", s("t1")).map()),
        err("invalid type: string \"t1\", expected a sequence")},
-      {op("RegisterIdentity", kRegister.with("roles", a({s("r"), "01"})).map()),
+      {method_body("RegisterIdentity", kRegister.with("roles", a({s("r"), "01"})).map()),
        err("invalid type: integer `1`, expected a string")},
       {with_role(s("system")), err("unknown variant `system`, expected one of `System`, `Manager`, `Agent`")},
       {with_role(s("Manager")), err("invalid type: unit variant, expected struct variant")},
@@ -264,14 +255,14 @@ TEST(RegisterIdentityMethod, Refusals) {
 }
 
 TEST(GetIdentityMethod, AgentOnly) {
-  const std::string written = op("GetIdentity", m({s("agent_id"), s("a")}));
+  const std::string written = method_body("GetIdentity", m({s("agent_id"), s("a")}));
   check_methods({
       {written, "82a66d6574686f64ab4765744964656e74697479a6706172616d7381a86167656e745f6964a161"},
-      {op("GetIdentity", m({"00", b("a")})), written},
-      {op("GetIdentity", a({s("a")})), err("invalid type: sequence, expected struct variant Method::GetIdentity")},
-      {op("GetIdentity", m({})), err("missing field `agent_id`")},
-      {op("GetIdentity", m({s("agent"), s("a")})), err("unknown field `agent`, expected `agent_id`")},
-      {op("GetIdentity", m({"01", s("a")})), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {method_body("GetIdentity", m({"00", b("a")})), written},
+      {method_body("GetIdentity", a({s("a")})), err("invalid type: sequence, expected struct variant Method::GetIdentity")},
+      {method_body("GetIdentity", m({})), err("missing field `agent_id`")},
+      {method_body("GetIdentity", m({s("agent"), s("a")})), err("unknown field `agent`, expected `agent_id`")},
+      {method_body("GetIdentity", m({"01", s("a")})), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
   });
 }
 
@@ -282,29 +273,29 @@ TEST(IdentityMethod, FramingRefusals) {
       "expected one of `config`, `user`, `credential`, `session`, `token`, `mfa`, `access`, `idp`";
   const std::string stamp = m({s("actor"), kActorIn});
   check_methods({
-      {op("Identity", a({m({}), "c0"})), err("invalid type: sequence, expected struct variant Method::Identity")},
-      {op("Identity", s("x")), err("invalid type: string \"x\", expected struct variant Method::Identity")},
-      {op("Identity", m({})), err("missing field `op`")},
-      {op("Identity", m({s("stamp"), "c0"})), err("missing field `op`")},
-      {op("Identity", m({"01", stamp})), err("missing field `op`")},
-      {op("Identity", m({s("note"), "c0"})), err("unknown field `note`, expected `op` or `stamp`")},
-      {op("Identity", m({"02", "c0"})), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
-      {op("Identity", m({"c0", "c0"})), err("invalid type: unit value, expected field identifier")},
-      {op("Identity", m({s("stamp"), stamp, s("stamp"), stamp})), err("duplicate field `stamp`")},
-      {op("Identity", m({s("stamp"), "90"})),
+      {method_body("Identity", a({m({}), "c0"})), err("invalid type: sequence, expected struct variant Method::Identity")},
+      {method_body("Identity", s("x")), err("invalid type: string \"x\", expected struct variant Method::Identity")},
+      {method_body("Identity", m({})), err("missing field `op`")},
+      {method_body("Identity", m({s("stamp"), "c0"})), err("missing field `op`")},
+      {method_body("Identity", m({"01", stamp})), err("missing field `op`")},
+      {method_body("Identity", m({s("note"), "c0"})), err("unknown field `note`, expected `op` or `stamp`")},
+      {method_body("Identity", m({"02", "c0"})), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {method_body("Identity", m({"c0", "c0"})), err("invalid type: unit value, expected field identifier")},
+      {method_body("Identity", m({s("stamp"), stamp, s("stamp"), stamp})), err("duplicate field `stamp`")},
+      {method_body("Identity", m({s("stamp"), "90"})),
        err("invalid length 0, expected struct IdentityStamp with 8 elements")},
-      {op("Identity", m({s("op"), m({s("op"), s("get")})})), err("missing field `family`")},
-      {op("Identity", m({s("op"), "90"})), err("missing field `family`")},
-      {op("Identity", m({s("op"), m({s("family"), s("config"), s("family"), s("config")})})),
+      {method_body("Identity", m({s("op"), m({s("op"), s("get")})})), err("missing field `family`")},
+      {method_body("Identity", m({s("op"), "90"})), err("missing field `family`")},
+      {method_body("Identity", m({s("op"), m({s("family"), s("config"), s("family"), s("config")})})),
        err("duplicate field `family`")},
-      {op("Identity", m({s("op"), m({s("family"), s("users")})})), err("unknown variant `users`, " + families)},
-      {op("Identity", m({s("op"), a({s("Users"), s("get")})})), err("unknown variant `Users`, " + families)},
-      {op("Identity", m({s("op"), m({s("family"), "08"})})),
+      {method_body("Identity", m({s("op"), m({s("family"), s("users")})})), err("unknown variant `users`, " + families)},
+      {method_body("Identity", m({s("op"), a({s("Users"), s("get")})})), err("unknown variant `Users`, " + families)},
+      {method_body("Identity", m({s("op"), m({s("family"), "08"})})),
        err("invalid value: integer `8`, expected variant index 0 <= i < 8")},
-      {op("Identity", m({s("op"), m({s("family"), "c0"})})),
+      {method_body("Identity", m({s("op"), m({s("family"), "c0"})})),
        err("invalid type: unit value, expected variant identifier")},
-      {op("Identity", m({s("op"), s("x")})), err("invalid type: string \"x\", expected internally tagged enum IdentityOp")},
-      {op("Identity", m({s("op"), "c0"})), err("invalid type: unit value, expected internally tagged enum IdentityOp")},
+      {method_body("Identity", m({s("op"), s("x")})), err("invalid type: string \"x\", expected internally tagged enum IdentityOp")},
+      {method_body("Identity", m({s("op"), "c0"})), err("invalid type: unit value, expected internally tagged enum IdentityOp")},
   });
 }
 

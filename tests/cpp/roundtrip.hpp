@@ -49,6 +49,11 @@ inline std::string a(std::initializer_list<std::string> items) {
 }
 inline std::string err(const std::string& text) { return "error: " + text; }
 
+// The hex of a canonical method body: {"method": name, "params": params}.
+inline std::string method_body(const std::string& name, const std::string& params) {
+  return "82" + s("method") + s(name) + s("params") + params;
+}
+
 // A record's entries (field name, value hex) in the order given; edits keep that order.
 struct Entries {
   std::vector<std::pair<std::string, std::string>> items;
