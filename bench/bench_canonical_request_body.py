@@ -170,6 +170,15 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "IssueControlLease": lambda size: msgpack.packb({"request": {
         "tenant": "acme", "lease_id": "l1", "kind": "deploy", "grant": {f"g{i}": [i, True] for i in range(size)},
         "issued_at_ms": 1, "expires_at_ms": 2, "hard_expires_at_ms": 3, "idempotency_key": "k"}}),
+    "RegisterIdentity": lambda size: msgpack.packb({
+        "agent_id": "agent-7", "role": {"Manager": {"subordinates": [f"a{i}" for i in range(size)]}},
+        "teams": ["core"], "signature": "sig", "roles": [f"r{i}" for i in range(size)]}),
+    "Identity": lambda size: msgpack.packb({
+        "op": {"family": "user", "op": "create", "request": {
+            "username": "ada", "kind": "human", "principal_id": "p1", "display_name": "Ada", "email": "a@x",
+            "roles": [f"role-{(i * 7919) % size:06d}" for i in range(size)], "groups": ["g"],
+            "password": "pw", "must_change": True}},
+        "stamp": {"actor": {"principal_id": "admin", "delegated": False, "scopes": ["identity"]}}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),

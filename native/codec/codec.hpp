@@ -2,6 +2,8 @@
 // declarations say, and writes canonical trees back as MessagePack.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +45,23 @@ enum class JsonRules : std::uint8_t {
   PlainTextKeys, // Plain, but every key must be a str
 };
 bool read_json(Value& v, Node& out, Ctx& c, JsonRules rules);
+
+// Byte order of two texts (unsigned bytes, a prefix first), compared inline eight
+// bytes at a time: keys and set elements are short, and a library comparison call
+// per pair costs more than the bytes it compares.
+inline bool bytes_less(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {  // as big-endian words
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y);
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
 
 // Orders map entries by key bytes into a Map node; of repeated keys the later wins.
 void finish_map(std::vector<std::pair<std::string_view, Node>>& entries, Node& out);

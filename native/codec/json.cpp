@@ -13,7 +13,7 @@ namespace ov::codec {
 using namespace ov::mp;
 
 void finish_map(std::vector<std::pair<std::string_view, Node>>& entries, Node& out) {
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return bytes_less(a.first, b.first); });
   out.t = Node::Map;
   out.kids.reserve(entries.size() * 2);
   for (std::size_t k = 0; k < entries.size(); ++k) {

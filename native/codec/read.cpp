@@ -288,13 +288,20 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
     case K::StrSet: {
       stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
-      std::vector<std::pair<std::string_view, Node>> entries(v.items.size());
-      for (std::size_t k = 0; k < v.items.size(); ++k)
-        if (!read_text(v.items[k], entries[k].first, e)) return false;
-      Node tmp;
-      finish_map(entries, tmp);
+      // Ascending byte order, each text once: one sort and one pass, never an
+      // insert per element (sets of many thousands of texts are accepted).
+      std::vector<std::string_view> texts(v.items.size());
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        if (!read_text(v.items[k], texts[k], e)) return false;
+      // Input already in order (a canonical set sent again) is not sorted again.
+      if (!std::is_sorted(texts.begin(), texts.end(), bytes_less)) std::sort(texts.begin(), texts.end(), bytes_less);
+      texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
       out.t = Node::Arr;
-      for (std::size_t k = 0; k < tmp.kids.size(); k += 2) out.kids.push_back(std::move(tmp.kids[k]));
+      out.kids.resize(texts.size());
+      for (std::size_t k = 0; k < texts.size(); ++k) {
+        out.kids[k].t = Node::Str;
+        out.kids[k].s = texts[k];
+      }
       return true;
     }
     case K::StrMap: {

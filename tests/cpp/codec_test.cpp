@@ -360,6 +360,22 @@ TEST(CodecCollections, SortsAndDeduplicatesTextSets) {
   });
 }
 
+TEST(CodecCollections, TextSetOrderIsUnsignedByteOrder) {
+  // Past the first eight bytes, bytes of 0x80 and above after ASCII, a prefix first.
+  const std::string long_a = "prefix--a", long_hi = "prefix--\xc3\xa9", long_ab = "prefix--ab";
+  check_all(t_str_set, {
+      {"high bytes and prefixes", texts({long_hi, "\xc3\xa9", long_ab, "z", long_a, long_a}),
+       ok(texts({long_a, long_ab, long_hi, "z", "\xc3\xa9"}))},
+      {"already in order", texts({"a", "b", "b", "c"}), ok(texts({"a", "b", "c"}))},
+  });
+  // The inline comparison agrees with the library's byte order on every pair.
+  const std::string words[] = {"", "a", "ab", "abcdefgh", "abcdefghi", "abcdefgz", "abcdefg\xff", "\xff",
+                               "\x7f", "\x80", std::string("a\0b", 3), std::string("a\0", 2), "abcdefghabcdefgh"};
+  for (const std::string& x : words)
+    for (const std::string& y : words)
+      EXPECT_EQ(bytes_less(x, y), std::string_view(x) < std::string_view(y)) << x << " / " << y;
+}
+
 TEST(CodecCollections, KeepsListsInOrderWithDuplicates) {
   check_all(t_str_list, {
       {"order and duplicates kept", texts({"b", "a", "b", ""}), ok(texts({"b", "a", "b", ""}))},
