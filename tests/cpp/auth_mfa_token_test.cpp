@@ -128,6 +128,12 @@ TEST(MfaOp, RefusedSecretsShowNoContent) {
        err("invalid value: byte array, expected a string")},
       {op("enroll_totp", m({s("session_token"), s("st"), s("secret_base32"), b("JBSWY3DP")})),
        op("enroll_totp", m({s("session_token"), s("st"), s("secret_base32"), s("JBSWY3DP")}))},
+      // Credential material counts as a credential.
+      {op("register_webauthn", m({s("credential_id"), "cd3039"})), err("invalid type: an integer, expected a string")},
+      {op("register_webauthn", m({s("public_key_cose"), "cb3ff8000000000000"})),
+       err("invalid type: a floating point number, expected a string")},
+      {op("register_webauthn", m({s("aaguid"), "07"})), err("invalid type: an integer, expected a string")},
+      {op("verify_webauthn", m({s("credential_id"), "c2"})), err("invalid type: a boolean, expected a string")},
   };
   check(au::t_mfa_op, cases);
 }
