@@ -294,7 +294,8 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
       for (std::size_t k = 0; k < texts.size(); ++k)
         if (!read_text(v.items[k], texts[k], e)) return false;
       // Input already in order (a canonical set sent again) is not sorted again.
-      if (!std::is_sorted(texts.begin(), texts.end(), bytes_less)) std::sort(texts.begin(), texts.end(), bytes_less);
+      const auto less = [](std::string_view a, std::string_view b) { return bytes_less(a, b); };  // inlined
+      if (!std::is_sorted(texts.begin(), texts.end(), less)) std::sort(texts.begin(), texts.end(), less);
       texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
       out.t = Node::Arr;
       out.kids.resize(texts.size());
