@@ -14,6 +14,7 @@
 #include "protocol/query_lang/requests.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
+#include "protocol/work/work.hpp"
 
 namespace ov::protocol {
 
@@ -55,14 +56,14 @@ const Variant kVariants[kMethodCount] = {
     {"CapacityStatus", {}, P},
     {"UpdateCapacityCell", {}, P},
     {"ThrottleCapacityCell", {}, P},
-    {"SubmitWorkItem", {}, P},
+    {"SubmitWorkItem", {}, S, nullptr, &work::kSubmitWorkItem},
     {"AgentLibrary", {}, P},
     {"AgentGraph", {}, P},
     {"AgentComponent", {}, P},
     {"AgentTemplate", {}, P},
     {"SemanticIndex", {}, P},
     {"KgDelegate", {}, P},
-    {"SubmitWorkItems", {}, P},
+    {"SubmitWorkItems", {}, S, nullptr, &work::kSubmitWorkItems},
     {"MintWorkItemClaimCapability", {}, P},
     {"VerifyWorkItemClaimCapability", {}, P},
     {"RenewWorkItemLease", {}, P},
@@ -84,7 +85,7 @@ const Variant kVariants[kMethodCount] = {
     {"QueryDevelopmentLane", {}, P},
     {"DevelopmentLaneStatus", {}, P},
     {"UpdateDevelopmentLaneQuota", {}, P},
-    {"SweepExpired", {}, P},
+    {"SweepExpired", {}, S, nullptr, &work::kSweepExpired},
     {"StreamDeclare", {}, P},
     {"StreamPublish", {}, P},
     {"StreamRead", {}, P},
@@ -473,9 +474,9 @@ const Variant kVariants[kMethodCount] = {
     {"MutationOutbox", {}, S, nullptr, &outbox::kMutationOutbox},
     {"EdgeIndex", {}, P},
     {"EdgeSearch", {}, P},
-    {"GetWorkItem", {}, P},
+    {"GetWorkItem", {}, S, nullptr, &work::kGetWorkItem},
     {"ListWorkItems", {}, P},
-    {"GetWorkItemOutcome", {}, P},
+    {"GetWorkItemOutcome", {}, S, nullptr, &work::kGetWorkItemOutcome},
     {"IssueControlLease", {}, S, nullptr, &governance::kIssueControlLease},
     {"TransitionControlLease", {}, S, nullptr, &governance::kTransitionControlLease},
     {"GetControlLease", {}, S, nullptr, &governance::kGetControlLease},
