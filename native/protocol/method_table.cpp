@@ -14,6 +14,7 @@
 #include "protocol/query_lang/requests.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
+#include "protocol/work/work.hpp"
 
 namespace ov::protocol {
 
@@ -63,13 +64,13 @@ const Variant kVariants[kMethodCount] = {
     {"SemanticIndex", {}, P},
     {"KgDelegate", {}, P},
     {"SubmitWorkItems", {}, P},
-    {"MintWorkItemClaimCapability", {}, P},
-    {"VerifyWorkItemClaimCapability", {}, P},
+    {"MintWorkItemClaimCapability", {}, S, nullptr, &work::kMintWorkItemClaimCapability},
+    {"VerifyWorkItemClaimCapability", {}, S, nullptr, &work::kVerifyWorkItemClaimCapability},
     {"RenewWorkItemLease", {}, P},
     {"CommitWorkItemResult", {}, P},
     {"CancelWorkItem", {}, P},
     {"DeferWorkItem", {}, P},
-    {"CasWorkItemMetadata", {}, P},
+    {"CasWorkItemMetadata", {}, S, nullptr, &work::kCasWorkItemMetadata},
     {"ReserveWorkItemResources", {}, P},
     {"ReleaseWorkItemResources", {}, P},
     {"ReclaimWorkItemResources", {}, P},
@@ -474,7 +475,7 @@ const Variant kVariants[kMethodCount] = {
     {"EdgeIndex", {}, P},
     {"EdgeSearch", {}, P},
     {"GetWorkItem", {}, P},
-    {"ListWorkItems", {}, P},
+    {"ListWorkItems", {}, S, nullptr, &work::kListWorkItems},
     {"GetWorkItemOutcome", {}, P},
     {"IssueControlLease", {}, S, nullptr, &governance::kIssueControlLease},
     {"TransitionControlLease", {}, S, nullptr, &governance::kTransitionControlLease},
@@ -486,7 +487,7 @@ const Variant kVariants[kMethodCount] = {
     {"GapUpsert", {}, P},
     {"GapTransition", {}, P},
     {"GapSettle", {}, P},
-    {"WorkOfferPut", {}, P},
+    {"WorkOfferPut", {}, S, nullptr, &work::kWorkOfferPut},
     {"GapGet", {}, P},
     {"GapList", {}, P},
     {"TelemetryDerive", {}, P},
