@@ -11,6 +11,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
+from params_family import Family, FamilyRules, Operation, opt, req
 from request_frames import (
     NIL,
     as_frame,
@@ -299,6 +300,42 @@ def test_offer_request_refusals():
     assert params_error("WorkOfferPut", enc([put(OFFER)])) == (
         "invalid type: sequence, expected struct variant Method::WorkOfferPut"
     )
+
+
+# --- the shared reading rule of the params ----------------------------------------------------
+
+TEXT, OPT_TEXT, LIMIT, MATCH = "text", "opt_text", "limit", "match"
+MINT_REQ, VERIFY_REQ, CAS_REQ, PUT_REQ = "mint", "verify", "cas", "put"
+
+FAMILY_OPERATIONS = tuple(Operation(*entry) for entry in (
+    ("MintWorkItemClaimCapability", 36, (req("request", MINT_REQ),)),
+    ("VerifyWorkItemClaimCapability", 37, (req("request", VERIFY_REQ),)),
+    ("CasWorkItemMetadata", 42, (req("request", CAS_REQ),)),
+    ("ListWorkItems", 447, (req("tenant", TEXT), opt("cursor", OPT_TEXT), req("limit", LIMIT),
+                            opt("kind", OPT_TEXT), opt("metadata_match", MATCH))),
+    ("WorkOfferPut", 459, (req("request", PUT_REQ),)),
+))
+
+FAMILY = Family(
+    {
+        TEXT: lambda field: (bin8(field.encode() + b"-v"), fixstr(field + "-v")),
+        OPT_TEXT: lambda field: (fixstr(field), fixstr(field)),
+        LIMIT: lambda field: (b"\xcf" + bytes(7) + b"\x05", b"\x05"),
+        MATCH: lambda field: (enc({"b": 1.0, "a": None}), Raw(b"\x82" + fixstr("a") + NIL + fixstr("b") + f64(1.0))),
+        MINT_REQ: lambda field: (enc(["1", "w"]), enc({"schema_version": "1", "work_item_id": "w"})),
+        VERIFY_REQ: lambda field: (enc(verify([1])), enc(verify(b"\x01"))),
+        CAS_REQ: lambda field: (enc(list(cas().values())), cas_written()),
+        PUT_REQ: lambda field: (enc(put(OFFER_REQUIRED)), enc(put(OFFER))),
+    },
+    default={OPT_TEXT: NIL, MATCH: NIL},
+    texts=frozenset({TEXT}),
+    nullable_texts=frozenset({OPT_TEXT}),
+)
+
+
+class TestFamilyRules(FamilyRules):
+    family = FAMILY
+    operations = FAMILY_OPERATIONS
 
 
 # --- canonical output is a fixed point ---------------------------------------------------------
