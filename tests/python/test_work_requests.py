@@ -226,6 +226,8 @@ def test_metadata_match_values():
         (listing(limit=-1), "invalid value: integer `-1`, expected u32"),
         (listing(metadata_match={"a": b"x"}), "invalid type: byte array, expected any valid JSON value"),
         (listing(metadata_match=[1]), "invalid type: sequence, expected a map"),
+        (listing(metadata_match={1: 2}), "invalid type: integer `1`, expected a string"),
+        (listing(metadata_match={"a": {1: 2}}), "invalid type: integer `1`, expected a string key"),
         (listing(extra=1), "unknown field `extra`, expected one of `tenant`, `cursor`, `limit`, `kind`, `metadata_match`"),
         ({5: 1}, "invalid value: integer `5`, expected field index 0 <= i < 5"),
         (["t", None, 1, None, None], "invalid type: sequence, expected struct variant Method::ListWorkItems"),
