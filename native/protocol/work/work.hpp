@@ -26,4 +26,28 @@ extern const codec::Record kGetWorkItem, kGetWorkItemOutcome, kSweepExpired;
 extern const codec::Record kJobResultColumn;
 extern const codec::Type t_job_result_column, t_job_result_columns;
 
+// Claim capabilities: the mint and verify requests and their params.
+extern const codec::Record kWorkItemClaimCapabilityMintRequest, kWorkItemClaimCapabilityVerifyRequest;
+extern const codec::Record kMintWorkItemClaimCapability, kVerifyWorkItemClaimCapability;
+
+// Metadata compare-and-set: the fence, the request and the params.
+extern const codec::Record kCasWorkItemMetadataLeaseFence, kCasWorkItemMetadataRequest;
+extern const codec::Record kCasWorkItemMetadata;
+
+// Listing: the flat params of ListWorkItems.
+extern const codec::Record kListWorkItems;
+
+// Work offers: the offer, its blast radius, the put request and its params.
+extern const codec::Enum kBlastRadius;
+extern const codec::Record kWorkOffer, kWorkOfferPutRequest, kWorkOfferPut;
+
+// Claimed task mappings and topology admissions, carried by agent assembly and
+// decisions in bounded lists (32 mappings, 64 admissions); a mapping holds at
+// most 8 task IRIs, an admission at most 16 axioms.
+extern const codec::Record kClaimProvenance, kClaimedTaskMapping, kTopologyAdmission;
+extern const codec::Enum kAdmissionAuthority;
+extern const codec::Type t_claimed_task_mappings, t_topology_admissions;
+// A list of at most 8 strings (task IRIs and the like).
+extern const codec::Type t_str_list_8;
+
 }  // namespace ov::protocol::work
