@@ -87,6 +87,12 @@ TEST(CapacityThrottleRecords, ActionRecordKeysAndEnumerations) {
        err("unknown variant `halted`, expected one of `narrowed`, `recovered`, `held`")},
       {kAction.with("reason", m({"07", "c0"})).map(), err("invalid value: integer `7`, expected variant index 0 <= i < 7")},
       {kAction.with("reason", m({"05", "c0"})).map(), kAction.with("reason", s("at_floor")).map()},
+      {kAction.with("reason", m({"cd0005", "c0"})).map(), err("invalid type: integer `5`, expected variant identifier")},
+      {kAction.with("action", m({"c40468656c64", "c0"})).map(), held},
+      {kAction.with("action", m({"c40268ff", "c0"})).map(),
+       err("unknown variant `h\xEF\xBF\xBD`, expected one of `narrowed`, `recovered`, `held`")},
+      // A longer sequence is refused after its nine fields are read.
+      {"9a" + kAction.values(9) + "00", err("invalid length 10, expected 9 elements in sequence")},
   };
   ov::test::check(cap::t_throttle_action_record, cases);
 }
