@@ -5,6 +5,7 @@
 #include "protocol/method.hpp"
 
 #include "protocol/access/access.hpp"
+#include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
@@ -54,8 +55,8 @@ const Variant kVariants[kMethodCount] = {
     {"ReclaimExpiredCapacity", {}, P},
     {"ReconcileCapacity", {}, P},
     {"CapacityStatus", {}, P},
-    {"UpdateCapacityCell", {}, P},
-    {"ThrottleCapacityCell", {}, P},
+    {"UpdateCapacityCell", {}, S, nullptr, &capacity::kUpdateCapacityCell},
+    {"ThrottleCapacityCell", {}, S, nullptr, &capacity::kThrottleCapacityCell},
     {"SubmitWorkItem", {}, S, nullptr, &work::kSubmitWorkItem},
     {"AgentLibrary", {}, P},
     {"AgentGraph", {}, P},

@@ -14,4 +14,52 @@ extern const codec::Type t_schema_version_v1;
 extern const codec::Record kEnrichmentBudgetReservation;
 extern const codec::Type t_enrichment_budget_reservation;
 
+// Capacity throttle, cells, throttling request and planning records.
+// CapacityClass (six unit variants) and CapacityLane (four), written by name.
+extern const codec::Enum kCapacityClass;
+extern const codec::Type t_capacity_class;
+extern const codec::Enum kCapacityLane;
+extern const codec::Type t_capacity_lane;
+// ThrottleAction (narrowed, recovered, held) and ThrottleReason (seven variants).
+extern const codec::Enum kThrottleAction;
+extern const codec::Type t_throttle_action;
+extern const codec::Enum kThrottleReason;
+extern const codec::Type t_throttle_reason;
+// ThrottleActionRecord (nine required fields), CapacityThrottlePolicy (seven u64),
+// CapacityThrottle (policy, ceiling, two times, unbounded history).
+extern const codec::Record kThrottleActionRecord;
+extern const codec::Type t_throttle_action_record;
+extern const codec::Record kCapacityThrottlePolicy;
+extern const codec::Type t_capacity_throttle_policy;
+extern const codec::Record kCapacityThrottle;
+extern const codec::Type t_capacity_throttle;
+// CapacityCell (parent_id and throttle left out when absent) and
+// CapacityCellUpdateRequest (expected_epoch written as nil when absent).
+extern const codec::Record kCapacityCell;
+extern const codec::Type t_capacity_cell;
+extern const codec::Record kCapacityCellUpdateRequest;
+extern const codec::Type t_capacity_cell_update_request;
+// CapacityThrottleRequest: schema_version, cell_id, sample, now_ms.
+extern const codec::Record kCapacityThrottleRequest;
+extern const codec::Type t_capacity_throttle_request;
+// Params (the single field `request`, a map only).
+extern const codec::Record kUpdateCapacityCell;
+extern const codec::Record kThrottleCapacityCell;
+// Planning records; the lists are bounded (demands 6, leases and headroom 8).
+extern const codec::Record kLeaseDemand;
+extern const codec::Type t_lease_demand;
+extern const codec::Type t_lease_demand_list;
+extern const codec::Record kCellLease;
+extern const codec::Type t_cell_lease;
+extern const codec::Type t_cell_lease_list;
+extern const codec::Record kLeasePlan;
+extern const codec::Type t_lease_plan;
+extern const codec::Record kCapacityHeadroom;
+extern const codec::Type t_capacity_headroom;
+extern const codec::Type t_capacity_headroom_list;
+extern const codec::Record kCapacityScope;
+extern const codec::Type t_capacity_scope;
+extern const codec::Record kCostBudget;
+extern const codec::Type t_cost_budget;
+
 }  // namespace ov::protocol::capacity

@@ -15,4 +15,8 @@ extern const codec::Type t_local_fallback;
 extern const codec::Record kModeTransition;
 extern const codec::Type t_mode_transition;
 
+// ErrorBudgetSample: requests, errors, window_end_ms (u64 each), no relation checked.
+extern const codec::Record kErrorBudgetSample;
+extern const codec::Type t_error_budget_sample;
+
 }  // namespace ov::protocol::decision
