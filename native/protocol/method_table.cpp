@@ -5,6 +5,7 @@
 #include "protocol/method.hpp"
 
 #include "protocol/access/access.hpp"
+#include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
@@ -47,12 +48,12 @@ const Variant kVariants[kMethodCount] = {
     {"BrokerAck", {}, P},
     {"BrokerReject", {}, P},
     {"ClaimWorkItem", {}, P},
-    {"AcquireCapacity", {}, P},
-    {"RenewCapacity", {}, P},
-    {"ReleaseCapacity", {}, P},
-    {"ReclaimExpiredCapacity", {}, P},
-    {"ReconcileCapacity", {}, P},
-    {"CapacityStatus", {}, P},
+    {"AcquireCapacity", {}, S, nullptr, &capacity::kAcquireCapacity},
+    {"RenewCapacity", {}, S, nullptr, &capacity::kRenewCapacity},
+    {"ReleaseCapacity", {}, S, nullptr, &capacity::kReleaseCapacity},
+    {"ReclaimExpiredCapacity", {}, S, nullptr, &capacity::kReclaimExpiredCapacity},
+    {"ReconcileCapacity", {}, S, nullptr, &capacity::kReconcileCapacity},
+    {"CapacityStatus", {}, S, nullptr, &capacity::kCapacityStatus},
     {"UpdateCapacityCell", {}, P},
     {"ThrottleCapacityCell", {}, P},
     {"SubmitWorkItem", {}, P},
