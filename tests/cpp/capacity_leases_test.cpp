@@ -160,6 +160,8 @@ TEST(CapacityAcquire, RefusesWithTheFamilyTexts) {
       {params(kAcquire.without("priority").without("ttl_ms").map()), err("missing field `priority`")},
       {params("80"), err("missing field `schema_version`")},
       {params(m({s("demands"), "90", s("demands"), "90"})), err("duplicate field `demands`")},
+      // The repeat is refused before its value, here no list at all, is read.
+      {params(m({s("demands"), "90", "06", "c3"})), err("duplicate field `demands`")},
       {params(m({s("lease_id"), "c0", s("lease_id"), "c0"})), err("duplicate field `lease_id`")},
       {params(kAcquire.with("now_ms", "ff").map()), err("invalid value: integer `-1`, expected u64")},
       {params(kAcquire.with("schema_version", "01").map()),
