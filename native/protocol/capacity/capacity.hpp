@@ -15,11 +15,6 @@ extern const codec::Record kEnrichmentBudgetReservation;
 extern const codec::Type t_enrichment_budget_reservation;
 
 // Capacity throttle, cells, throttling request and planning records.
-// CapacityClass (six unit variants) and CapacityLane (four), written by name.
-extern const codec::Enum kCapacityClass;
-extern const codec::Type t_capacity_class;
-extern const codec::Enum kCapacityLane;
-extern const codec::Type t_capacity_lane;
 // ThrottleAction (narrowed, recovered, held) and ThrottleReason (seven variants).
 extern const codec::Enum kThrottleAction;
 extern const codec::Type t_throttle_action;
@@ -61,5 +56,21 @@ extern const codec::Record kCapacityScope;
 extern const codec::Type t_capacity_scope;
 extern const codec::Record kCostBudget;
 extern const codec::Type t_cost_budget;
+
+// --- Capacity vocabulary, leases and status (declared in vocabulary.cpp, leases.cpp, status.cpp).
+// CapacityClass (six unit variants) and CapacityLane (four), written as their names.
+extern const codec::Enum kCapacityClass, kCapacityLane;
+extern const codec::Type t_capacity_class, t_capacity_lane;
+// CapacityDemand: cell_id, resource_class, amount; t_capacity_demands is an unbounded list of them.
+extern const codec::Record kCapacityDemand;
+extern const codec::Type t_capacity_demand, t_capacity_demands;
+// Request records and their fence list element.
+extern const codec::Record kCapacityAcquireRequest, kCapacityLeaseFence, kCapacityLeaseMutationRequest,
+    kCapacityReclaimRequest, kCapacityStatusRequest;
+extern const codec::Type t_capacity_acquire_request, t_capacity_lease_fence, t_capacity_lease_mutation_request,
+    t_capacity_reclaim_request, t_capacity_status_request;
+// Params of the six lease operations: the single field `request`.
+extern const codec::Record kAcquireCapacity, kRenewCapacity, kReleaseCapacity, kReclaimExpiredCapacity,
+    kReconcileCapacity, kCapacityStatus;
 
 }  // namespace ov::protocol::capacity
