@@ -5,6 +5,7 @@
 #include "protocol/method.hpp"
 
 #include "protocol/access/access.hpp"
+#include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
@@ -70,12 +71,12 @@ const Variant kVariants[kMethodCount] = {
     {"CancelWorkItem", {}, P},
     {"DeferWorkItem", {}, P},
     {"CasWorkItemMetadata", {}, P},
-    {"ReserveWorkItemResources", {}, P},
-    {"ReleaseWorkItemResources", {}, P},
-    {"ReclaimWorkItemResources", {}, P},
-    {"QueryWorkItemReservation", {}, P},
-    {"ResourceReservationStatus", {}, P},
-    {"UpdateResourceHost", {}, P},
+    {"ReserveWorkItemResources", {}, S, nullptr, &capacity::kReserveWorkItemResources},
+    {"ReleaseWorkItemResources", {}, S, nullptr, &capacity::kReleaseWorkItemResources},
+    {"ReclaimWorkItemResources", {}, S, nullptr, &capacity::kReclaimWorkItemResources},
+    {"QueryWorkItemReservation", {}, S, nullptr, &capacity::kQueryWorkItemReservation},
+    {"ResourceReservationStatus", {}, S, nullptr, &capacity::kResourceReservationStatus},
+    {"UpdateResourceHost", {}, S, nullptr, &capacity::kUpdateResourceHost},
     {"ReserveDevelopmentLane", {}, P},
     {"RenewDevelopmentLane", {}, P},
     {"ObserveDevelopmentLane", {}, P},
