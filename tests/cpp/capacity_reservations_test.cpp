@@ -128,6 +128,16 @@ TEST(CapacityReservations, RequestRules) {
       {body(kReservation.with("requirement", a({"01", "02", "03"})).map()),
        err("invalid length 3, expected struct ResourceRequirement with 4 elements")},
       {body("c0"), err("invalid type: unit value, expected struct ResourceReservationRequest")},
+      // Keys as bytes, the field index as uint 8 and uint 64; params of any other kind than a map.
+      {method_body(op, "81" + ov::test::b("request") + kReservation.map()), body(kReservation.map())},
+      {method_body(op, "81cc00" + kReservation.map()), body(kReservation.map())},
+      {method_body(op, "81cf0000000000000000" + kReservation.map()), body(kReservation.map())},
+      {method_body(op, "81cd0000" + kReservation.map()), err("invalid type: integer `0`, expected field identifier")},
+      {method_body(op, "81c401ff" + kReservation.map()), err("unknown field `\xEF\xBF\xBD`, expected `request`")},
+      {method_body(op, "c0"), err("invalid type: unit value, expected struct variant Method::" + op)},
+      {method_body(op, s("request")), err("invalid type: string \"request\", expected struct variant Method::" + op)},
+      {body(kReservation.without("tenant_ref").with("tenant_ref", s("")).map()),
+       body(kReservation.with("tenant_ref", s("")).map())},
   });
 }
 
