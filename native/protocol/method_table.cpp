@@ -14,6 +14,7 @@
 #include "protocol/query_lang/requests.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
+#include "protocol/work/work.hpp"
 
 namespace ov::protocol {
 
@@ -46,7 +47,7 @@ const Variant kVariants[kMethodCount] = {
     {"BrokerConsume", {}, P},
     {"BrokerAck", {}, P},
     {"BrokerReject", {}, P},
-    {"ClaimWorkItem", {}, P},
+    {"ClaimWorkItem", {}, S, nullptr, &work::kClaimWorkItem},
     {"AcquireCapacity", {}, P},
     {"RenewCapacity", {}, P},
     {"ReleaseCapacity", {}, P},
@@ -65,10 +66,10 @@ const Variant kVariants[kMethodCount] = {
     {"SubmitWorkItems", {}, P},
     {"MintWorkItemClaimCapability", {}, P},
     {"VerifyWorkItemClaimCapability", {}, P},
-    {"RenewWorkItemLease", {}, P},
-    {"CommitWorkItemResult", {}, P},
-    {"CancelWorkItem", {}, P},
-    {"DeferWorkItem", {}, P},
+    {"RenewWorkItemLease", {}, S, nullptr, &work::kRenewWorkItemLease},
+    {"CommitWorkItemResult", {}, S, nullptr, &work::kCommitWorkItemResult},
+    {"CancelWorkItem", {}, S, nullptr, &work::kCancelWorkItem},
+    {"DeferWorkItem", {}, S, nullptr, &work::kDeferWorkItem},
     {"CasWorkItemMetadata", {}, P},
     {"ReserveWorkItemResources", {}, P},
     {"ReleaseWorkItemResources", {}, P},

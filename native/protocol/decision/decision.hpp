@@ -15,4 +15,9 @@ extern const codec::Type t_local_fallback;
 extern const codec::Record kModeTransition;
 extern const codec::Type t_mode_transition;
 
+// CommitOutcomeBundle: a delegation's outcome (24 fields; result_ref and
+// result_digest left out when none).
+extern const codec::Record kCommitOutcomeBundle;
+extern const codec::Type t_commit_outcome_bundle;
+
 }  // namespace ov::protocol::decision
