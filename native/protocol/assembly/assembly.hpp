@@ -11,4 +11,14 @@ namespace ov::protocol::assembly {
 extern const codec::Enum kViolation;
 extern const codec::Type t_violation;
 
+// The records a delegation run leaves: ReceiptNode (eleven fields, result_ref left
+// out when none, properties as a bin), LangfuseObservationRef (observation_id,
+// digest) and RunEvent (25 fields, three optional references left out when none).
+extern const codec::Record kReceiptNode;
+extern const codec::Type t_receipt_node;
+extern const codec::Record kLangfuseObservationRef;
+extern const codec::Type t_langfuse_observation_ref;
+extern const codec::Record kRunEvent;
+extern const codec::Type t_run_event;
+
 }  // namespace ov::protocol::assembly

@@ -18,5 +18,9 @@ extern const codec::Type t_mode_transition;
 // ErrorBudgetSample: requests, errors, window_end_ms (u64 each), no relation checked.
 extern const codec::Record kErrorBudgetSample;
 extern const codec::Type t_error_budget_sample;
+// CommitOutcomeBundle: a delegation's outcome (24 fields; result_ref and
+// result_digest left out when none).
+extern const codec::Record kCommitOutcomeBundle;
+extern const codec::Type t_commit_outcome_bundle;
 
 }  // namespace ov::protocol::decision

@@ -49,5 +49,25 @@ extern const codec::Enum kAdmissionAuthority;
 extern const codec::Type t_claimed_task_mappings, t_topology_admissions;
 // A list of at most 8 strings (task IRIs and the like).
 extern const codec::Type t_str_list_8;
+// QueueClass: "fast", "medium", "slow_heavy", written by name (the semantic-index
+// records hold it under "queue_class").
+extern const codec::Enum kQueueClass;
+extern const codec::Type t_queue_class;
+// TerminalState: "succeeded", "failed", "cancelled", "dead_letter", written by name.
+extern const codec::Enum kTerminalState;
+extern const codec::Type t_terminal_state;
+// RunCompletionState: "complete", "degraded", "reconciling", written by name.
+extern const codec::Enum kRunCompletionState;
+extern const codec::Type t_run_completion_state;
+// ClaimWorkItemRequest: ten keys, all required; the four optional texts nullable.
+extern const codec::Record kClaimWorkItemRequest;
+extern const codec::Type t_claim_work_item_request;
+// Params: the claim (under `request`); the flat renewal, deferral, cancellation
+// and result commit.
+extern const codec::Record kClaimWorkItem;
+extern const codec::Record kRenewWorkItemLease;
+extern const codec::Record kDeferWorkItem;
+extern const codec::Record kCancelWorkItem;
+extern const codec::Record kCommitWorkItemResult;
 
 }  // namespace ov::protocol::work

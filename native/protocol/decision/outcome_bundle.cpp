@@ -1,0 +1,51 @@
+// The outcome bundle of a delegation as the committing worker reports it: who
+// delegated to whom under which lease, the result and its artifacts, the
+// digests the run was bound to, and how complete its record is.
+// `result_ref` and `result_digest` are left out when none (22 to 24 entries).
+#include "protocol/assembly/assembly.hpp"
+#include "protocol/decision/decision.hpp"
+#include "protocol/evolution/evolution.hpp"
+#include "protocol/work/work.hpp"
+
+namespace ov::protocol::decision {
+
+using namespace ov::codec;
+
+namespace {
+
+constexpr Type t_artifacts{K::List, &evolution::t_outcome_artifact_ref};
+constexpr Type t_observations{K::List, &assembly::t_langfuse_observation_ref};
+
+constexpr Field kBundleFields[] = {
+    {"schema_version", &t_u16},
+    {"delegation_id", &t_str},
+    {"delegator_id", &t_str},
+    {"selected_agent_id", &t_str},
+    {"executor_lease_actor", &t_str},
+    {"outcome", &t_str},
+    {"work_item_id", &t_str},
+    {"fence_token", &t_u64},
+    {"run_id", &t_str},
+    {"result_ref", &t_opt_str, Presence::Optional, Skip::IfAbsent},
+    {"result_digest", &t_opt_str, Presence::Optional, Skip::IfAbsent},
+    {"artifacts", &t_artifacts},
+    {"trace_ref", &t_str},
+    {"tool_call_refs", &t_str_list},
+    {"outcome_ref", &t_str},
+    {"capability_digest", &t_str},
+    {"catalog_digest", &t_str},
+    {"policy_digest", &t_str},
+    {"model_digest", &t_str},
+    {"event_sequence", &t_u64},
+    {"completeness", &work::t_run_completion_state},
+    {"missing_refs", &t_str_list},
+    {"outbox_id", &t_str},
+    {"langfuse_observation_refs", &t_observations},
+};
+
+}  // namespace
+
+constinit const Record kCommitOutcomeBundle{"CommitOutcomeBundle", {}, kBundleFields};
+constinit const Type t_commit_outcome_bundle{.k = K::Record, .rec = &kCommitOutcomeBundle};
+
+}  // namespace ov::protocol::decision
