@@ -179,6 +179,20 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
             "roles": [f"role-{(i * 7919) % size:06d}" for i in range(size)], "groups": ["g"],
             "password": "pw", "must_change": True}},
         "stamp": {"actor": {"principal_id": "admin", "delegated": False, "scopes": ["identity"]}}}),
+    "SubmitWorkItem": lambda size: msgpack.packb({"request": {
+        "schema_version": "1", "context": {
+            "schema_version": "2", "request_id": "r1", "subject_id": "s", "tenant_id": "t1", "agent_id": "a",
+            "scopes": ["write"], "audience": "aud", "authentication_method": "mutual_tls", "policy_version": "pv",
+            "graph": "g", "placement_epoch": None, "trace_id": "tr", "issued_at_ms": 1, "expires_at_ms": 2},
+        "work_item_id": "w1", "idempotency_key": "k", "command_digest": "cd", "kind": "build", "priority": 3,
+        "depends_on": [f"w{i}" for i in range(size)], "input_ref": "in", "policy_digest": "pd",
+        "catalog_digest": "cat", "model_digest": "md", "max_attempts": 2, "deadline_unix": 1.5,
+        "metadata": {f"m{i}": i for i in range(size)}, "provenance_refs": [], "max_tenant_in_flight": 9}}),
+    "AcquireCapacity": lambda size: msgpack.packb({"request": {
+        "schema_version": "1", "tenant_ref": "t1", "work_item_id": "w1", "owner_digest": "o1",
+        "idempotency_key": "k1", "priority": "interactive",
+        "demands": [{"cell_id": f"c{i}", "resource_class": "gpu", "amount": i} for i in range(size)],
+        "lease_id": "l1", "ttl_ms": 1000, "now_ms": 7, "cost_budget_micros": 10, "token_budget": 200}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),

@@ -15,18 +15,15 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    METHOD_INDEX,
     Raw,
     as_frame,
-    decode_error,
     enc,
     field_list,
     fixint,
-    fixstr,
-    mapping,
-    request,
+    method_body,
+    params_error,
+    params_frame,
     u16,
-    u64,
 )
 
 SETTINGS = settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -36,8 +33,7 @@ STATUS_OPS = ("QueryWorkItemReservation", "ResourceReservationStatus")
 
 
 def frame(name: str, params, *, by_index: bool = False) -> bytes:
-    method = mapping((u64(METHOD_INDEX[name]), b"\xc0")) if by_index else fixstr(name)
-    return request(method, ("params", enc(params)))
+    return params_frame(name, enc(params), by_index=by_index)
 
 
 def body(name: str, params, **kw) -> bytes:
@@ -45,12 +41,12 @@ def body(name: str, params, **kw) -> bytes:
 
 
 def error(name: str, params) -> str:
-    return decode_error(frame(name, params))
+    return params_error(name, enc(params))
 
 
 def canonical(name: str, params) -> bytes:
-    """{"method": name, "params": params}; `enc` writes a map of 16 or more entries as map 16."""
-    return b"\x82" + fixstr("method") + fixstr(name) + fixstr("params") + enc(params)
+    """{"method": name, "params": params}, with `params` spelled by `enc` (dict order kept)."""
+    return method_body(name, enc(params))
 
 
 REQUIREMENT = {"cpu_weight": 1, "memory_mib": 2, "disk_mib": 3, "process_slots": 4}

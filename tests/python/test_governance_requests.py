@@ -19,23 +19,24 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
     METHOD_INDEX,
     Raw,
-    decode_error,
+    as_frame,
     enc,
     f32,
     fixint,
     fixstr,
-    i8,
     i16,
     i64,
+    i8,
+    method_body,
+    params_error,
+    params_frame,
     request,
-    text,
-    u8,
     u16,
     u32,
     u64,
+    u8,
 )
 from params_family import (
     LEFT_OUT,
@@ -49,21 +50,21 @@ from params_family import (
 SETTINGS = settings(max_examples=200, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 
 
-def frame(name: str, params) -> bytes:
-    return request(fixstr(name), ("params", enc(params)))
+def frame(name: str, params, *, by_index: bool = False) -> bytes:
+    return params_frame(name, enc(params), by_index=by_index)
 
 
-def body(name: str, params) -> bytes:
-    return _canonical_request_body(frame(name, params))
+def body(name: str, params, **kw) -> bytes:
+    return _canonical_request_body(frame(name, params, **kw))
 
 
 def error(name: str, params) -> str:
-    return decode_error(frame(name, params))
+    return params_error(name, enc(params))
 
 
 def canonical(name: str, params) -> bytes:
     """{"method": name, "params": params}, with `params` spelled by `enc` (dict order kept)."""
-    return b"\x82" + fixstr("method") + text(name) + fixstr("params") + enc(params)
+    return method_body(name, enc(params))
 
 
 def hexbytes(spaced: str) -> bytes:

@@ -17,16 +17,16 @@ from orvane.numeric import _canonical_request_body
 from request_frames import (
     FALSE,
     NIL,
-    TRUE,
     Raw,
+    TRUE,
     as_frame,
-    decode_error,
     enc,
     fixint,
     fixstr,
+    method_body,
+    params_error,
+    params_frame,
     request,
-    text,
-    u8,
     u64,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
@@ -34,20 +34,21 @@ from params_family import Family, FamilyRules, Operation, opt, req
 SETTINGS = settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 
 
-def frame(name: str, params) -> bytes:
-    return request(fixstr(name), ("params", enc(params)))
+def frame(name: str, params, *, by_index: bool = False) -> bytes:
+    return params_frame(name, enc(params), by_index=by_index)
 
 
-def body(name: str, params) -> bytes:
-    return _canonical_request_body(frame(name, params))
+def body(name: str, params, **kw) -> bytes:
+    return _canonical_request_body(frame(name, params, **kw))
 
 
 def error(name: str, params) -> str:
-    return decode_error(frame(name, params))
+    return params_error(name, enc(params))
 
 
 def canonical(name: str, params) -> bytes:
-    return b"\x82" + fixstr("method") + text(name) + fixstr("params") + enc(params)
+    """{"method": name, "params": params}, with `params` spelled by `enc` (dict order kept)."""
+    return method_body(name, enc(params))
 
 
 CLAIM = {"schema_version": "1", "tenant_ref": "t", "work_item_id": None, "queue_ref": None,

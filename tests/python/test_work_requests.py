@@ -18,7 +18,6 @@ from request_frames import (
     bin8,
     enc,
     f64,
-    fixarray,
     fixstr,
     method_body,
     params_body,

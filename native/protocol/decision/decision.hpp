@@ -1,5 +1,6 @@
-// Statistical decision records: so far the directory-mode transition that a
-// decision authorises, with its local-fallback mode.
+// Decision records: so far the directory-mode transition that a decision
+// authorises with its local-fallback mode, error-budget samples, and the outcome
+// bundle of a committed delegation.
 #pragma once
 
 #include "codec/schema.hpp"
@@ -18,6 +19,7 @@ extern const codec::Type t_mode_transition;
 // ErrorBudgetSample: requests, errors, window_end_ms (u64 each), no relation checked.
 extern const codec::Record kErrorBudgetSample;
 extern const codec::Type t_error_budget_sample;
+
 // CommitOutcomeBundle: a delegation's outcome (24 fields; result_ref and
 // result_digest left out when none).
 extern const codec::Record kCommitOutcomeBundle;
