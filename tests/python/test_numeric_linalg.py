@@ -9,7 +9,7 @@ import threading
 
 import numpy as np
 import pytest
-from hypothesis import assume, given, settings
+from hypothesis import assume, example, given, settings
 from hypothesis import strategies as st
 from hypothesis.extra import numpy as hnp
 
@@ -221,8 +221,16 @@ def test_solve_and_inv_follow_the_lu_substitutions(a, data):
     assert np.array_equal(np.array(numeric.inv(a.tolist())), np.array(columns).T, equal_nan=True)
 
 
+# A determinant's relative rounding error grows with the condition number (about
+# n * cond * eps for elimination with partial pivoting), so two correct results may
+# differ by that much; a fault (a wrong sign, pivot or row) is off by far more.
+DETERMINANT_NEAR_SINGULAR = np.array([[8, 0, 8, 0.9375, 0], [8, 8, 0, 8, 8], [1e-5, 8, 8, 8, 8],
+                                      [0, 8, 8, 8, 8], [8, 0, 8, 8, 8]], dtype=np.float64)  # cond ~1e8
+
+
 @settings(max_examples=150, deadline=None)
 @given(st.integers(1, 6).flatmap(lambda n: hnp.arrays(np.float64, (n, n), elements=finite_floats(10))))
+@example(DETERMINANT_NEAR_SINGULAR)
 def test_solve_and_inv_agree_with_numpy(a):
     assume(abs(np.linalg.det(a)) > 1e-3 and np.linalg.cond(a) < 1e8)
     b = np.arange(1.0, a.shape[0] + 1)
@@ -230,7 +238,8 @@ def test_solve_and_inv_agree_with_numpy(a):
     inverse = np.linalg.inv(a)
     np.testing.assert_allclose(numeric.inv(a.tolist()), inverse, rtol=1e-6,
                                atol=1e-8 * max(1.0, float(np.abs(inverse).max())))
-    np.testing.assert_allclose(numeric.det(a.tolist()), np.linalg.det(a), rtol=1e-9)
+    det_rtol = max(1e-9, 4 * a.shape[0] * np.linalg.cond(a) * np.finfo(np.float64).eps)
+    np.testing.assert_allclose(numeric.det(a.tolist()), np.linalg.det(a), rtol=det_rtol)
     expected = np.linalg.matrix_power(a, -2)
     np.testing.assert_allclose(numeric.matrix_power(a.tolist(), -2), expected, rtol=1e-5,
                                atol=1e-8 * max(1.0, float(np.abs(expected).max())))
