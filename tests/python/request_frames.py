@@ -316,6 +316,25 @@ def as_frame(canonical_body: bytes) -> bytes:
     return map_header(len(ENVELOPE) + 2) + b"".join(text(k) + v for k, v in ENVELOPE) + canonical_body[1:]
 
 
+# The same with params given as a test value, spelled by `enc` (dict order kept).
+
+def value_frame(name: str, params, *, by_index: bool = False) -> bytes:
+    return params_frame(name, enc(params), by_index=by_index)
+
+
+def value_body(name: str, params, **kw) -> bytes:
+    return _canonical_request_body(value_frame(name, params, **kw))
+
+
+def value_error(name: str, params) -> str:
+    return params_error(name, enc(params))
+
+
+def value_canonical(name: str, params) -> bytes:
+    """{"method": name, "params": params}, with `params` spelled by `enc`."""
+    return method_body(name, enc(params))
+
+
 def decode_error(frame_bytes: bytes) -> str:
     """The decode error text `_canonical_request_body` reports for `frame_bytes`."""
     try:

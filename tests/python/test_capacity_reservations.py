@@ -17,36 +17,18 @@ from orvane.numeric import _canonical_request_body
 from request_frames import (
     Raw,
     as_frame,
-    enc,
     field_list,
     fixint,
-    method_body,
-    params_error,
-    params_frame,
     u16,
+    value_body as body,
+    value_canonical as canonical,
+    value_error as error,
 )
 
 SETTINGS = settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 
 RESERVATION_OPS = ("ReserveWorkItemResources", "ReleaseWorkItemResources", "ReclaimWorkItemResources")
 STATUS_OPS = ("QueryWorkItemReservation", "ResourceReservationStatus")
-
-
-def frame(name: str, params, *, by_index: bool = False) -> bytes:
-    return params_frame(name, enc(params), by_index=by_index)
-
-
-def body(name: str, params, **kw) -> bytes:
-    return _canonical_request_body(frame(name, params, **kw))
-
-
-def error(name: str, params) -> str:
-    return params_error(name, enc(params))
-
-
-def canonical(name: str, params) -> bytes:
-    """{"method": name, "params": params}, with `params` spelled by `enc` (dict order kept)."""
-    return method_body(name, enc(params))
 
 
 REQUIREMENT = {"cpu_weight": 1, "memory_mib": 2, "disk_mib": 3, "process_slots": 4}

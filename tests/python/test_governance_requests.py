@@ -29,14 +29,14 @@ from request_frames import (
     i16,
     i64,
     i8,
-    method_body,
-    params_error,
-    params_frame,
     request,
     u16,
     u32,
     u64,
     u8,
+    value_body as body,
+    value_canonical as canonical,
+    value_error as error,
 )
 from params_family import (
     LEFT_OUT,
@@ -48,23 +48,6 @@ from params_family import (
 )
 
 SETTINGS = settings(max_examples=200, deadline=None, suppress_health_check=[HealthCheck.too_slow])
-
-
-def frame(name: str, params, *, by_index: bool = False) -> bytes:
-    return params_frame(name, enc(params), by_index=by_index)
-
-
-def body(name: str, params, **kw) -> bytes:
-    return _canonical_request_body(frame(name, params, **kw))
-
-
-def error(name: str, params) -> str:
-    return params_error(name, enc(params))
-
-
-def canonical(name: str, params) -> bytes:
-    """{"method": name, "params": params}, with `params` spelled by `enc` (dict order kept)."""
-    return method_body(name, enc(params))
 
 
 def hexbytes(spaced: str) -> bytes:

@@ -23,32 +23,15 @@ from request_frames import (
     enc,
     fixint,
     fixstr,
-    method_body,
-    params_error,
-    params_frame,
     request,
     u64,
+    value_body as body,
+    value_canonical as canonical,
+    value_error as error,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
 
 SETTINGS = settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
-
-
-def frame(name: str, params, *, by_index: bool = False) -> bytes:
-    return params_frame(name, enc(params), by_index=by_index)
-
-
-def body(name: str, params, **kw) -> bytes:
-    return _canonical_request_body(frame(name, params, **kw))
-
-
-def error(name: str, params) -> str:
-    return params_error(name, enc(params))
-
-
-def canonical(name: str, params) -> bytes:
-    """{"method": name, "params": params}, with `params` spelled by `enc` (dict order kept)."""
-    return method_body(name, enc(params))
 
 
 CLAIM = {"schema_version": "1", "tenant_ref": "t", "work_item_id": None, "queue_ref": None,
