@@ -7,6 +7,7 @@
 #include "protocol/access/access.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
+#include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/identity/identity.hpp"
@@ -78,10 +79,10 @@ const Variant kVariants[kMethodCount] = {
     {"QueryWorkItemReservation", {}, S, nullptr, &capacity::kQueryWorkItemReservation},
     {"ResourceReservationStatus", {}, S, nullptr, &capacity::kResourceReservationStatus},
     {"UpdateResourceHost", {}, S, nullptr, &capacity::kUpdateResourceHost},
-    {"ReserveDevelopmentLane", {}, P},
-    {"RenewDevelopmentLane", {}, P},
-    {"ObserveDevelopmentLane", {}, P},
-    {"FinishDevelopmentLane", {}, P},
+    {"ReserveDevelopmentLane", {}, S, nullptr, &dev_lane::kReserveDevelopmentLane},
+    {"RenewDevelopmentLane", {}, S, nullptr, &dev_lane::kRenewDevelopmentLane},
+    {"ObserveDevelopmentLane", {}, S, nullptr, &dev_lane::kObserveDevelopmentLane},
+    {"FinishDevelopmentLane", {}, S, nullptr, &dev_lane::kFinishDevelopmentLane},
     {"CleanupDevelopmentLane", {}, P},
     {"QueryDevelopmentLane", {}, P},
     {"DevelopmentLaneStatus", {}, P},
