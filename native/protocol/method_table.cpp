@@ -7,6 +7,7 @@
 #include "protocol/access/access.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
+#include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/identity/identity.hpp"
@@ -82,10 +83,10 @@ const Variant kVariants[kMethodCount] = {
     {"RenewDevelopmentLane", {}, P},
     {"ObserveDevelopmentLane", {}, P},
     {"FinishDevelopmentLane", {}, P},
-    {"CleanupDevelopmentLane", {}, P},
-    {"QueryDevelopmentLane", {}, P},
-    {"DevelopmentLaneStatus", {}, P},
-    {"UpdateDevelopmentLaneQuota", {}, P},
+    {"CleanupDevelopmentLane", {}, S, nullptr, &dev_lane::kCleanupDevelopmentLane},
+    {"QueryDevelopmentLane", {}, S, nullptr, &dev_lane::kQueryDevelopmentLane},
+    {"DevelopmentLaneStatus", {}, S, nullptr, &dev_lane::kDevelopmentLaneStatus},
+    {"UpdateDevelopmentLaneQuota", {}, S, nullptr, &dev_lane::kUpdateDevelopmentLaneQuota},
     {"SweepExpired", {}, S, nullptr, &work::kSweepExpired},
     {"StreamDeclare", {}, P},
     {"StreamPublish", {}, P},
