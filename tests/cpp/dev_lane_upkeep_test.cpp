@@ -103,6 +103,8 @@ TEST(DevLaneCleanup, Refusals) {
        err("unknown field `cleanup_attempts`, expected " + field_list(cleanup))},
       {body(cleanup.with("cleanup_owner_id", s("o")).map()),
        err("unknown field `cleanup_owner_id`, expected " + field_list(cleanup))},
+      {body("81c403686fff" + std::string("c0")),
+       err("unknown field `ho\xEF\xBF\xBD`, expected " + field_list(cleanup))},
       {body("de0013" + by_index(cleanup).substr(6) + "12" + "01"),
        err("invalid value: integer `18`, expected field index 0 <= i < 18")},
       {body(first(cleanup, 17).seq()),
