@@ -207,6 +207,8 @@ TEST(ConnectorPackOp, ImportWritesEveryKey) {
       // schema versions in their smallest form; an index with entries keeps their order
       {op("import", kImport.with("index", kIndex.with("schema_version", "cd012c").map()).map()),
        op("import", kImport.with("index", kIndex.with("schema_version", "cd012c").map()).map())},
+      {op("import", kImport.with("index", kIndex.with("schema_version", "cd0000").map()).map()),
+       op("import", kImport.with("index", kIndex.with("schema_version", "00").map()).map())},
       {op("import", kImport.with("index", kIndex.with("schema_version", "cf000000000000ffff").map()).map()),
        op("import", kImport.with("index", kIndex.with("schema_version", "cdffff").map()).map())},
       {op("import", kImport.with("index", kIndex.with("entries", a({kEntryMap, "95" + kEntry.values(5)})).map()).map()),
@@ -224,8 +226,6 @@ TEST(ConnectorPackOp, ImportRefusals) {
        err("invalid type: integer `1`, expected a boolean")},
       {op("import", a({kCtx})), err("invalid length 1, expected struct ConnectorPackImportRequest with 4 elements")},
       {op("import", "95" + kImport.values(4) + "c0"), err("invalid length 5, expected 4 elements in sequence")},
-      {op("import", kImport.with("index", kIndex.with("schema_version", "cd0000").map()).map()),
-       op("import", kImport.with("index", kIndex.with("schema_version", "00").map()).map())},
       {op("import", kImport.with("index", kIndex.with("schema_version", "ce00010000").map()).map()),
        err("invalid value: integer `65536`, expected u16")},
       {op("import", kImport.with("index", kIndex.with("schema_version", s("1")).map()).map()),
