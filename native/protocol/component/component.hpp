@@ -1,5 +1,5 @@
 // Agent components: the reference to a published component that other domains
-// carry, and the kind of component it names.
+// carry, the kind of component it names, and the records of connector packs.
 #pragma once
 
 #include "codec/schema.hpp"
@@ -13,5 +13,31 @@ extern const codec::Type t_template_param_kind;
 // ComponentDependency: component_id, kind, definition_digest (all required).
 extern const codec::Record kComponentDependency;
 extern const codec::Type t_component_dependency;
+
+// PackEntryKind: the 12 kinds of pack item; ToolMode: condensed | verbose.
+extern const codec::Enum kPackEntryKind, kToolMode;
+extern const codec::Type t_pack_entry_kind, t_tool_mode;
+
+// PackSection: offset, length (u64), sha256 (digest).
+// PackRef: uri, kind. PackHeadRef: binding_revision, pack_digest (digest).
+// PackArchiveRef: blob_digest (text), length, sha256 (digest). PackProducer: name, version.
+extern const codec::Record kPackSection, kPackRef, kPackHeadRef, kPackArchiveRef, kPackProducer;
+extern const codec::Type t_pack_section, t_pack_ref, t_pack_head_ref, t_pack_archive_ref, t_pack_producer;
+
+// DeclaredCost: currency, then three optional amounts in micro-units (written as nil
+// when none). DeclaredLatency: p50_ms, p95_ms (u32).
+extern const codec::Record kDeclaredCost, kDeclaredLatency;
+extern const codec::Type t_declared_cost, t_declared_latency;
+
+// PackAnnotations: five lists of at most 64 texts, four optional hints, the
+// contract version, cost, latency, model facts (refused unless nil in this
+// build), SDK contract pin and tool mode; every field defaulted, all 15 written.
+extern const codec::Record kPackAnnotations;
+extern const codec::Type t_pack_annotations;
+
+// PackEntry: kind, uri, name, media_type, body (required); input_schema,
+// output_schema (nil when none), annotations, references (at most 64); all 9 written.
+extern const codec::Record kPackEntry;
+extern const codec::Type t_pack_entry;
 
 }  // namespace ov::protocol::component
