@@ -40,8 +40,13 @@ const Entries kRelationship{{{"source", kEntity.map()}, {"target", kEntity2.map(
                              {"properties", m({s("w"), "02"})}, {"provenance", kProvenance.map()}}};
 const Entries kCheckpoint{{{"stream", s("orders")}, {"position", m({s("offset"), "0a"})},
                            {"content_hash", s(kDigest)}, {"watermark", s("w1")}, {"pending_watermark", s("w2")}}};
-const Entries kWithdrawal{{{"entity", kEntity.map()}, {"reason", s("gone")}}};
+const Entries kEntity3{{{"stream", s("orders")}, {"record_id", s("r3")}}};
+const Entries kWithdrawal{{{"entity", kEntity3.map()}, {"reason", s("gone")}}};
 
+// The batch record as read, before the ingestion rules that the params apply.
+constexpr ov::codec::Type t_batch_as_read = ov::codec::testing::record_type(ig::kSourceIngestionBatch);
+
+// A delta batch that every ingestion rule accepts.
 Entries batch() {
   return Entries{{{"connector", s("crm")}, {"mode", s("delta")}, {"strict_schema", "c3"}, {"records", a({kRecord.map()})},
                   {"relationships", a({kRelationship.map()})}, {"provider_checkpoint", kCheckpoint.map()},
@@ -405,7 +410,7 @@ TEST(SourceIngestionBatch, LeftOutFieldsAndOptionalValues) {
       {full.with("connector", ov::test::b("crm")).map(),
        err("invalid type: byte array, expected a canonical resource id containing at most 1024 bytes")},
   };
-  ov::test::check(ig::t_source_ingestion_batch, cases);
+  ov::test::check(t_batch_as_read, cases);
 }
 
 TEST(SourceIngestionBatch, ModeIsWrittenAsItsName) {
@@ -428,7 +433,7 @@ TEST(SourceIngestionBatch, ModeIsWrittenAsItsName) {
       {full.with("mode", "00").map(), err("invalid type: integer `0`, expected string or map")},
       {full.with("mode", ov::test::b("full")).map(), err("invalid type: byte array, expected string or map")},
   };
-  ov::test::check(ig::t_source_ingestion_batch, cases);
+  ov::test::check(t_batch_as_read, cases);
 }
 
 // ---- the operations
