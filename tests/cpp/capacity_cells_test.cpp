@@ -146,10 +146,21 @@ TEST(CapacityCellParams, CellSequencesAndIntegerKeys) {
   std::string req = "84";
   const Entries u = update(keyed);
   for (int k = 3; k >= 0; --k) req += "0" + std::to_string(k) + u.items[k].second;
+  Entries with_parent = kCell;
+  with_parent.items.insert(with_parent.items.begin() + 1, {"parent_id", s("p")});
+  const Entries with_throttle = kCell.with("throttle", throttle("90").map());
   const Case cases[] = {
       {update_cell(update(seq_cell.seq()).map()), out7},
       {update_cell(update(seq_cell.with("throttle", "c0").seq()).map()), out7},
       {update_cell(req), update_cell(update(full.map()).map())},
+      // The header counts what is written: a parent alone or a throttle alone makes eight.
+      {update_cell(update(with_parent.map()).map()), update_cell(update(with_parent.map()).map())},
+      {update_cell(update(with_throttle.reversed().map()).map()), update_cell(update(with_throttle.map()).map())},
+      {update_cell(update(with_parent.seq()).map()), update_cell(update(with_parent.map()).map())},
+      // Seven values end before the update time; a tenth is refused after the nine fields.
+      {update_cell(update("97" + seq_cell.values(7)).map()),
+       err("invalid length 7, expected struct CapacityCell with 9 elements")},
+      {update_cell(update("9a" + full.values(9) + "c0").map()), err("invalid length 10, expected 9 elements in sequence")},
   };
   for (const Case& c : cases) ov::test::check_case(ov::protocol::t_method, c);
 }

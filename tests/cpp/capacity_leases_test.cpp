@@ -84,6 +84,8 @@ TEST(CapacityVocabulary, DemandReadsMapOrSequenceAndIsWrittenAsMap) {
       {m({s("amount"), "01", s("amount"), "02"}), err("duplicate field `amount`")},
       {m({s("resource_class"), s("cpu")}), err("missing field `cell_id`")},
       {a({s("c1"), s("gpu")}), err("invalid length 2, expected struct CapacityDemand with 3 elements")},
+      // A longer sequence is refused after its three fields are read.
+      {"94" + kDemand.values(3) + "00", err("invalid length 4, expected 3 elements in sequence")},
       {s("c1"), err("invalid type: string \"c1\", expected struct CapacityDemand")},
   });
   check(cap::t_capacity_demands, {
