@@ -10,6 +10,7 @@
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/identity/identity.hpp"
+#include "protocol/ingest/write_back.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
@@ -468,7 +469,7 @@ const Variant kVariants[kMethodCount] = {
     {"ConnectorPack", {}, P},
     {"SourceIngest", {}, P},
     {"SourceIngestStatus", {}, P},
-    {"WriteBack", {}, P},
+    {"WriteBack", {}, S, nullptr, &ingest::kWriteBack},
     {"GraphSchema", {}, P},
     {"GraphSchemaList", {}, U},
     {"GraphSchemaClasses", {}, P},
