@@ -12,6 +12,7 @@
 #include "protocol/graph/graph.hpp"
 #include "protocol/identity/identity.hpp"
 #include "protocol/ingest/source.hpp"
+#include "protocol/ingest/write_back.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
@@ -470,7 +471,7 @@ const Variant kVariants[kMethodCount] = {
     {"ConnectorPack", {}, P},
     {"SourceIngest", {}, S, nullptr, &ingest::kSourceIngest},
     {"SourceIngestStatus", {}, S, nullptr, &ingest::kSourceIngestStatus},
-    {"WriteBack", {}, P},
+    {"WriteBack", {}, S, nullptr, &ingest::kWriteBack},
     {"GraphSchema", {}, P},
     {"GraphSchemaList", {}, U},
     {"GraphSchemaClasses", {}, P},
