@@ -322,7 +322,7 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
     case K::Enum: case K::Method:
       return read_enum(*t.enm, v, out, c);
     case K::Json: case K::PlainJson:
-      return read_json(v, out, c, t.k == K::Json ? JsonRules::Compatible : JsonRules::Plain);
+      return read_json(v, out, c, t.k == K::Json ? JsonRules::Compatible : t.n ? JsonRules::PlainTextKeys : JsonRules::Plain);
     case K::Id: case K::CanonInt: case K::Hex32: case K::SemDigest:
       return read_scalar_text(t, v, out, c);
     case K::Custom:

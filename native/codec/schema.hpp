@@ -35,7 +35,8 @@ enum class K : std::uint8_t {
   Record,       // `rec`
   Enum,         // `enm`
   Json,         // JSON-compatible value: unique keys, finite numbers
-  PlainJson,    // lenient JSON value: later duplicate wins, non-finite numbers become null
+  PlainJson,    // lenient JSON value: later duplicate wins, non-finite numbers become null;
+                //   `n` non-zero: every key of every object must be a str
   Id,           // canonical ASCII identifier: `label`, at most `n` bytes
   CanonInt,     // canonical decimal i128 carried as text
   Hex32,        // 32-byte digest as 64 lowercase hex characters
@@ -129,6 +130,8 @@ inline constexpr Type t_bool{K::Bool}, t_u8{K::U8}, t_u16{K::U16}, t_u32{K::U32}
     t_unit{K::Unit}, t_json{K::Json}, t_plain_json{K::PlainJson}, t_canon_int{K::CanonInt},
     t_hex32{K::Hex32}, t_sem_digest{K::SemDigest}, t_str_set{K::StrSet}, t_method{K::Method},
     t_secret{K::Secret};
+// A lenient JSON value whose object keys must all be str (a bin key is refused).
+inline constexpr Type t_plain_json_text_keys{K::PlainJson, nullptr, 1};
 inline constexpr Type t_opt_str{K::Opt, &t_str}, t_opt_u64{K::Opt, &t_u64}, t_str_list{K::List, &t_str},
     t_opt_i64{K::Opt, &t_i64}, t_str_map{K::StrMap, &t_str};
 

@@ -113,6 +113,9 @@ SPELLINGS = [
                                           field_provenance={"b": "y", "a": "z", b"a": "x"},
                                           authorization=list(DECISION.values()))]},
                  {"op": {"op": "create", "change_set": CHANGE_SET}}, id="create-maps-ordered-later-wins"),
+    # a top-level key of the patch may be a bin of valid UTF-8 (nested keys may not)
+    pytest.param({"op": {"op": "create", "change_set": dict(CHANGE_SET, desired_patch={"z": True, b"a": 7})}},
+                 {"op": {"op": "create", "change_set": CHANGE_SET}}, id="create-patch-bin-key"),
     pytest.param({"op": {"op": "create", "change_set": dict(
         CHANGE_SET, desired_patch={"n": Raw(f64(math.nan)), "f": Raw(f32(1.5)), "i": Raw(i8(-5)),
                                    "o": {"y": [None], "x": {}}})}},
@@ -214,6 +217,9 @@ REFUSALS = [
     (create(desired_patch=["a"]), "invalid type: sequence, expected a map"),
     (create(desired_patch={"a": b"x"}), "invalid type: byte array, expected any valid JSON value"),
     (create(desired_patch={"a": {1: 1}}), "invalid type: integer `1`, expected a string key"),
+    # every key of a nested object must be a str, a later one too (a bin of valid UTF-8 included)
+    (create(desired_patch={"a": {"k": 1, b"j": 2}}), "invalid type: byte array, expected a string key"),
+    (create(desired_patch={"a": [{"k": 1, b"j": 2}]}), "invalid type: byte array, expected a string key"),
     (create(field_provenance={"a": 1}), "invalid type: integer `1`, expected a string"),
     (create(tenant=1), "unknown field `tenant`, expected one of `schema_version`, `change_set_id`, "
      "`change_set_digest`, `tenant_id`, `actor`, `purpose`, `connector_id`, `source_instance_id`, `entity_id`, "

@@ -5,7 +5,6 @@
 //
 // Only the form of each field is checked: neither digest is recomputed, no text
 // is bounded, `expires_at_ms` meets no clock and no field is related to another.
-#include "protocol/governance/governance.hpp"
 #include "protocol/ingest/write_back.hpp"
 
 namespace ov::protocol::ingest {
@@ -13,6 +12,10 @@ namespace ov::protocol::ingest {
 using namespace ov::codec;
 
 namespace {
+
+// The desired patch: top-level keys are texts (str, or bin of valid UTF-8);
+// the keys of objects nested in it must be str.
+constexpr Type t_desired_patch{K::StrMap, &t_plain_json_text_keys};
 
 constexpr Field kChangeSetFields[] = {
     {"schema_version", &t_u16},  // any version is carried; none is singled out
@@ -26,7 +29,7 @@ constexpr Field kChangeSetFields[] = {
     {"entity_id", &t_str},
     {"field_scope", &t_str_list},  // order and repeats kept
     {"base_source_version", &t_str},
-    {"desired_patch", &governance::t_json_object},  // a later repeated key wins, written in key order
+    {"desired_patch", &t_desired_patch},  // a later repeated key wins, written in key order
     {"source_of_truth_rule", &t_str},
     {"field_provenance", &t_str_map},  // a later repeated key wins, written in key order
     {"required_capability", &t_str},
