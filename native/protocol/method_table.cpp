@@ -7,6 +7,7 @@
 #include "protocol/access/access.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
+#include "protocol/connector/fleet.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
@@ -206,9 +207,9 @@ const Variant kVariants[kMethodCount] = {
     {"RaftAddLearner", {}, P},
     {"RaftChangeMembership", {}, P},
     {"ClusterMembers", {}, U},
-    {"RegisterServer", {}, P},
-    {"ListRegisteredServers", {}, P},
-    {"FleetCatalog", {}, P},
+    {"RegisterServer", {}, S, nullptr, &connector::kRegisterServer},
+    {"ListRegisteredServers", {}, S, nullptr, &connector::kListRegisteredServers},
+    {"FleetCatalog", {}, S, nullptr, &connector::kFleetCatalog},
     {"PlacementRoute", {}, P},
     {"PlacementAdmin", {}, P},
     {"Backup", {}, P},
