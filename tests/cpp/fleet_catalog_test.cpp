@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "protocol/cluster/cluster.hpp"
 #include "protocol/connector/fleet.hpp"
 #include "protocol/knowledge/knowledge.hpp"
 #include "protocol/method.hpp"
@@ -246,7 +247,7 @@ TEST(FleetCatalog, Overrides) {
       {m({s("revision"), "01"}), err("unknown field `revision`, expected one of `component_id`, `value`, `expected_revision`")},
       {m({"03", "01"}), err("invalid value: integer `3`, expected field index 0 <= i < 3")},
   });
-  check(cn::t_fleet_override, {
+  check(ov::protocol::cluster::t_fleet_override, {
       {m({s("field"), s("skill_type"), s("skill_type"), s("skill")}), override_value("skill")},
       {m({s("skill_type"), s("graph")}), err("missing field `field`")},
       {"90", err("missing field `field`")},

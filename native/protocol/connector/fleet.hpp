@@ -29,11 +29,7 @@ extern const codec::Enum kFleetCatalogOp;
 extern const codec::Type t_fleet_catalog_op;
 extern const codec::Record kFleetCatalog;  // params of `FleetCatalog`: op
 
-// Overrides of a fleet component's fields. FleetSkillType: skill | workflow |
-// graph | mcp_skill; FleetOverrideField: skill_type; FleetOverride: skill_type
-// {skill_type}, tagged by "field".
-extern const codec::Enum kFleetSkillType, kFleetOverrideField, kFleetOverride;
-extern const codec::Type t_fleet_skill_type, t_fleet_override_field, t_fleet_override;
+// Setting or clearing a fleet override (the override itself: cluster/cluster.hpp):
 // component_id, value | field, expected_revision.
 extern const codec::Record kFleetOverrideSetRequest, kFleetOverrideClearRequest;
 extern const codec::Type t_fleet_override_set_request, t_fleet_override_clear_request;
