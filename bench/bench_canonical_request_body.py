@@ -193,6 +193,36 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
         "idempotency_key": "k1", "priority": "interactive",
         "demands": [{"cell_id": f"c{i}", "resource_class": "gpu", "amount": i} for i in range(size)],
         "lease_id": "l1", "ttl_ms": 1000, "now_ms": 7, "cost_budget_micros": 10, "token_budget": 200}}),
+    "ReserveDevelopmentLane": lambda size: msgpack.packb({"request": {
+        "schema_version": "1", "tenant_ref": "t", "work_item_id": "w", "owner_id": "o", "attempt": 1,
+        "lease_epoch": 2, "fencing_token": 3, "work_item_fence": "f", "intent": {
+            "schema_version": "1", "tenant_ref": "t", "request_id": "rq", "lane_id": "l",
+            "repository_id": "repo", "base_ref": "main", "base_sha": "0" * 40, "branch": "lane/1" * size,
+            "host_target_kind": "inventory_alias", "host_target_alias": "h1", "host_ref": "h",
+            "resource_reservation_id": "rr", "workspace_ref": "ws", "worktree_locator": "wt/" * size,
+            "owner_id": "o", "session_id": "se", "fairness_group": "g", "quota_policy_name": "qp",
+            "quota_policy_version": "7", "predicted_disk_bytes": 4096, "ttl_ms": 60000, "input_fingerprint": "fp"},
+        "idempotency_key": "ik", "now_ms": 1000}}),
+    "UpdateDevelopmentLaneQuota": lambda size: msgpack.packb({"request": {
+        "schema_version": "1", "tenant_ref": "t", "policy": {
+            "schema_version": "1", "policy_name": "standard" * size, "policy_version": "2024.1",
+            **{scope + group: 1 << 20 for group in ("_count_limit", "_predicted_disk_bytes", "_observed_disk_bytes",
+                                                    "_retained_disk_bytes")
+               for scope in ("tenant", "owner", "session", "workspace", "repository", "host", "global")},
+            "min_ttl_ms": 1000, "max_ttl_ms": 3_600_000, "max_observation_staleness_ms": 30_000, "drain_only": False},
+        "expected_policy_revision": 7, "expected_policy_version": None, "idempotency_key": "ik", "now_ms": 1000}}),
+    "WriteBack": lambda size: msgpack.packb({"op": {"op": "create", "change_set": {
+        "schema_version": 1, "change_set_id": "cs", "change_set_digest": "a" * 64, "tenant_id": "t",
+        "actor": "actor", "purpose": "purpose", "connector_id": "conn", "source_instance_id": "inst",
+        "entity_id": "e", "field_scope": [f"f{i}" for i in range(size)], "base_source_version": "v7",
+        "desired_patch": {f"f{i}": {"v": i, "s": "x"} for i in range(size)}, "source_of_truth_rule": "rule",
+        "field_provenance": {f"f{i}": "src" for i in range(size)}, "required_capability": "cap",
+        "policy_digest": "b" * 64, "authorization": {
+            "mode": "standing_policy", "authorization_ref": "ref", "decision_digest": "1" * 64,
+            "input_digest": "2" * 64, "output_digest": "3" * 64, "authorized": True},
+        "idempotency_key": "idem", "expires_at_ms": 1024, "reconciliation_procedure": "proc"}}}),
+    "FleetCatalog": lambda size: msgpack.packb({"op": {"op": "lookup", "request": {
+        "ids": [f"tool-{i}" for i in range(min(size, 256))], "grant_digests": ["c" * 64] * min(size, 64)}}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
