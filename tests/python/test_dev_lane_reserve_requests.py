@@ -20,6 +20,7 @@ from request_frames import (
     enc,
     f64,
     field_list,
+    fixext1,
     fixint,
     integer_forms,
     map_header,
@@ -213,6 +214,9 @@ REFUSALS = [
                  "invalid type: integer `0`, expected field identifier", id="params-u32-key"),
     pytest.param("FinishDevelopmentLane", {b"request\xff": FINISH},
                  "unknown field `request\ufffd`, expected `request`", id="params-invalid-utf8-key"),
+    pytest.param("ReserveDevelopmentLane", Raw(fixext1(1)),
+                 "invalid type: newtype struct, expected struct variant Method::ReserveDevelopmentLane",
+                 id="params-extension-not-unwrapped"),
     # The reserve request.
     refused("ReserveDevelopmentLane", dict(RESERVE, Tenant_ref="t"),
             f"unknown field `Tenant_ref`, expected {RESERVE_KEYS}", "reserve-case"),
@@ -242,6 +246,13 @@ REFUSALS = [
             "invalid length 10, expected struct DevelopmentLaneReserveRequest with 11 elements", "reserve-short"),
     refused("ReserveDevelopmentLane", list(RESERVE.values()) + [0],
             "invalid length 12, expected 11 elements in sequence", "reserve-long"),
+    # The elements are read in order before the length is judged: a bad one decides.
+    refused("ReserveDevelopmentLane", list(dict(RESERVE, tenant_ref=5).values()) + [0],
+            "invalid type: integer `5`, expected a string", "reserve-long-bad-element"),
+    refused("ReserveDevelopmentLane", list(dict(RESERVE, tenant_ref=5).values())[:10],
+            "invalid type: integer `5`, expected a string", "reserve-short-bad-element"),
+    refused("ReserveDevelopmentLane", {b"own\xffer": 1},
+            f"unknown field `own\ufffder`, expected {RESERVE_KEYS}", "reserve-invalid-utf8-key"),
     # The intent.
     refused("ReserveDevelopmentLane", dict(RESERVE, intent=without(INTENT, "host_target_alias")),
             "missing field `host_target_alias`", "intent-alias-key-required"),
@@ -301,6 +312,10 @@ REFUSALS = [
             'invalid type: string "x", expected unit', "finish-state-payload"),
     refused("FinishDevelopmentLane", dict(FINISH, terminal_state={"failed": None, "cancelled": None}),
             "invalid value: map, expected map with a single key", "finish-state-two-entries"),
+    refused("FinishDevelopmentLane", dict(FINISH, terminal_state={b"fail\xffed": None}),
+            f"unknown variant `fail\ufffded`, expected {STATES}", "finish-state-invalid-utf8"),
+    refused("FinishDevelopmentLane", dict(FINISH, terminal_state={Raw(u16(1)): None}),
+            "invalid type: integer `1`, expected variant identifier", "finish-state-u16-index"),
     refused("FinishDevelopmentLane", list(FINISH.values())[:10],
             "invalid length 10, expected struct DevelopmentLaneFinishRequest with 13 elements", "finish-short"),
     # Observe.

@@ -19,6 +19,7 @@ from request_frames import (
     Raw,
     as_frame,
     field_list,
+    fixext1,
     fixint,
     i64,
     u16,
@@ -294,6 +295,13 @@ REFUSALS = [
                  id="quota-short-array"),
     pytest.param("UpdateDevelopmentLaneQuota", {"request": dict(UPDATE, schema_version=1)},
                  "invalid type: integer `1`, expected string or map", id="quota-version-integer"),
+    # A failure inside the policy ends the read before later keys of the update are looked at.
+    pytest.param("UpdateDevelopmentLaneQuota",
+                 {"request": {"policy": dict(POLICY, drain_only=1), "note": 1}},
+                 "invalid type: integer `1`, expected a boolean", id="quota-policy-fails-first"),
+    pytest.param("UpdateDevelopmentLaneQuota",
+                 {"request": dict(UPDATE, policy=list(dict(POLICY, drain_only=0).values()))},
+                 "invalid type: integer `0`, expected a boolean", id="quota-policy-array-integer-flag"),
 ]
 
 
@@ -308,6 +316,8 @@ def test_params_wrapper_rules(name):
     assert error(name, [{"request": record}]) == \
         f"invalid type: sequence, expected struct variant Method::{name}"
     assert error(name, "request") == f'invalid type: string "request", expected struct variant Method::{name}'
+    # An extension is a wrapped value, refused as such rather than unwrapped.
+    assert error(name, Raw(fixext1(1))) == f"invalid type: newtype struct, expected struct variant Method::{name}"
     assert error(name, {}) == "missing field `request`"
     assert error(name, {"note": record}) == "unknown field `note`, expected `request`"
     assert error(name, {Raw(fixint(1)): record}) == \
