@@ -104,7 +104,7 @@ const Type t_reclaim{.k = K::Record, .rec = &cap::kReclaimExpiredCapacity};
 const Type t_reconcile{.k = K::Record, .rec = &cap::kReconcileCapacity};
 const Type t_status{.k = K::Record, .rec = &cap::kCapacityStatus};
 
-std::string params(const std::string& request) { return m({s("request"), request}); }
+constexpr auto& params = ov::test::request_params;
 
 const Entries kAcquire{{
     {"schema_version", kOne},

@@ -21,7 +21,7 @@ using ov::test::s;
 
 const ov::codec::Type& kMethod = ov::protocol::t_method;
 
-std::string params(const std::string& request) { return "81" + s("request") + request; }
+constexpr auto& params = ov::test::request_params;
 
 const std::string kRequirement = m({s("cpu_weight"), "01", s("memory_mib"), "02", s("disk_mib"), "03",
                                     s("process_slots"), "04"});
@@ -64,12 +64,6 @@ const Entries kReservation{{
     {"expected_host_revision", "03"},
     {"expected_lifecycle_revision", "04"},
 }};
-
-std::string field_list(const Entries& e) {
-  std::string out = "one of ";
-  for (std::size_t k = 0; k < e.items.size(); ++k) out += (k ? ", `" : "`") + e.items[k].first + "`";
-  return out;
-}
 
 TEST(CapacityReservations, ThreeOperationsShareOneRecord) {
   const std::string body = params(kReservation.map());
@@ -115,7 +109,7 @@ TEST(CapacityReservations, RequestRules) {
        err("invalid length 34, expected struct ResourceReservationRequest with 35 elements")},
       {body("dc0024" + kReservation.values(35) + "c0"), err("invalid length 36, expected 35 elements in sequence")},
       {body(kReservation.with("ttl_ms", "01").map()),
-       err("unknown field `ttl_ms`, expected " + field_list(kReservation))},
+       err("unknown field `ttl_ms`, expected " + kReservation.names())},
       {body("de0024" + kReservation.map().substr(6) + "2301"),
        err("invalid value: integer `35`, expected field index 0 <= i < 35")},
       {body(kReservation.with("repository_exclusive", "01").map()),
@@ -180,7 +174,7 @@ TEST(CapacityReservationStatus, TwoOperationsShareOneRecord) {
   check(kMethod, {
       {body(kStatus.without("cursor").map()), err("missing field `cursor`")},
       {body(kStatus.without("now_ms").without("work_item_id").map()), err("missing field `work_item_id`")},
-      {body(kStatus.with("ttl_ms", "01").map()), err("unknown field `ttl_ms`, expected " + field_list(kStatus))},
+      {body(kStatus.with("ttl_ms", "01").map()), err("unknown field `ttl_ms`, expected " + kStatus.names())},
       {body("81" + std::string("0f") + "01"), err("invalid value: integer `15`, expected field index 0 <= i < 15")},
       {body(short_seq.seq()),
        err("invalid length 14, expected struct ResourceReservationStatusRequest with 15 elements")},

@@ -23,21 +23,7 @@ using ov::test::s;
 
 const ov::codec::Type& kMethod = ov::protocol::t_method;
 
-std::string params(const std::string& request) { return "81" + s("request") + request; }
-
-std::string field_list(const Entries& e) {
-  std::string out = "one of ";
-  for (std::size_t k = 0; k < e.items.size(); ++k) out += (k ? ", `" : "`") + e.items[k].first + "`";
-  return out;
-}
-
-// The map form keyed by field index (positive fixints) in place of the names.
-std::string by_index(const Entries& e) {
-  std::string out = ov::test::header(true, e.items.size());
-  for (std::size_t k = 0; k < e.items.size(); ++k)
-    out += std::string(1, "0123456789abcdef"[k / 16]) + "0123456789abcdef"[k % 16] + e.items[k].second;
-  return out;
-}
+constexpr auto& params = ov::test::request_params;
 
 // The first `n` entries.
 Entries first(const Entries& e, std::size_t n) { return Entries{{e.items.begin(), e.items.begin() + n}}; }
@@ -93,9 +79,9 @@ TEST(DevLaneReserve, CanonicalBody) {
       // Any key order, the array form, keys by index, `request` by index: one canonical body.
       {body(reordered.map()), written},
       {body(kReserve.seq()), written},
-      {body(by_index(kReserve)), written},
+      {body(kReserve.by_index()), written},
       {body(kReserve.with("intent", kIntent.seq()).map()), written},
-      {body(kReserve.with("intent", by_index(kIntent)).map()), written},
+      {body(kReserve.with("intent", kIntent.by_index()).map()), written},
       {method_body(op, "8100" + kReserve.map()), written},
       {method_body(op, "81cc00" + kReserve.map()), written},
       {method_body(op, "81cf0000000000000000" + kReserve.map()), written},
@@ -132,8 +118,8 @@ TEST(DevLaneReserve, Refusals) {
       {body("c0"), err("invalid type: unit value, expected struct DevelopmentLaneReserveRequest")},
       {body(s("r")), err("invalid type: string \"r\", expected struct DevelopmentLaneReserveRequest")},
       {body(m({s("Tenant_ref"), s("t")})),
-       err("unknown field `Tenant_ref`, expected " + field_list(kReserve))},
-      {body(kReserve.with("ttl_ms", "01").map()), err("unknown field `ttl_ms`, expected " + field_list(kReserve))},
+       err("unknown field `Tenant_ref`, expected " + kReserve.names())},
+      {body(kReserve.with("ttl_ms", "01").map()), err("unknown field `ttl_ms`, expected " + kReserve.names())},
       {body(m({"0b", "00"})), err("invalid value: integer `11`, expected field index 0 <= i < 11")},
       {body(m({"c3", "00"})), err("invalid type: boolean `true`, expected field identifier")},
       {body(m({"cd0004", "00"})), err("invalid type: integer `4`, expected field identifier")},
@@ -206,7 +192,7 @@ TEST(DevLaneIntent, Fields) {
        err("invalid type: floating point `1.5`, expected u64")},
       {body(kIntent.with("quota_policy_version", "07")), err("invalid type: integer `7`, expected a string")},
       {body(kIntent.without("tenant_ref").without("lane_id")), err("missing field `tenant_ref`")},
-      {body(kIntent.with("note", s("n"))), err("unknown field `note`, expected " + field_list(kIntent))},
+      {body(kIntent.with("note", s("n"))), err("unknown field `note`, expected " + kIntent.names())},
       {given(kIntent.map().replace(0, 6, "de0017") + "16c0"),
        err("invalid value: integer `22`, expected field index 0 <= i < 22")},
       {given(kIntent.map().replace(0, 6, "de0017") + s("ttl_ms") + "d40100"), err("duplicate field `ttl_ms`")},
@@ -249,7 +235,7 @@ TEST(DevLaneRenew, Request) {
   EXPECT_EQ(kRenew.map().substr(0, 2), "8d");
   check(kMethod, {
       {body(kRenew.reversed().map()), written},
-      {body(by_index(kRenew)), written},
+      {body(kRenew.by_index()), written},
       {body(kRenew.seq()), written},
       // The positive fixint key 10 is `ttl_ms`.
       {body("8d" + kRenew.without("ttl_ms").map().substr(2) + "0a" + "cd7530"), written},
@@ -261,9 +247,9 @@ TEST(DevLaneRenew, Request) {
       {body(kRenew.with("ttl_ms", "ff").map()), err("invalid value: integer `-1`, expected u64")},
       {body(kRenew.with("ttl_ms", "cb3ff8000000000000").map()), err("invalid type: floating point `1.5`, expected u64")},
       {body(m({"0d", "00"})), err("invalid value: integer `13`, expected field index 0 <= i < 13")},
-      {body(kRenew.with("ttl", "00").map()), err("unknown field `ttl`, expected " + field_list(kRenew))},
+      {body(kRenew.with("ttl", "00").map()), err("unknown field `ttl`, expected " + kRenew.names())},
       {body(kRenew.with("terminal_state", s("failed")).map()),
-       err("unknown field `terminal_state`, expected " + field_list(kRenew))},
+       err("unknown field `terminal_state`, expected " + kRenew.names())},
       {body(kRenew.without("tenant_ref").without("now_ms").map()), err("missing field `tenant_ref`")},
       {body(kRenew.without("schema_version").map()), err("missing field `schema_version`")},
       {body(kRenew.map().replace(0, 2, "8e") + s("hold_id") + "d40100"), err("duplicate field `hold_id`")},
@@ -286,7 +272,7 @@ TEST(DevLaneFinish, Request) {
   auto state = [&](const std::string& v) { return body(finish_with(v).map()); };
   check(kMethod, {
       {body(kFinish.reversed().map()), body(kFinish.map())},
-      {body(by_index(kFinish)), body(kFinish.map())},
+      {body(kFinish.by_index()), body(kFinish.map())},
       {state(s("failed")), state(s("failed"))},
       {state(s("cancelled")), state(s("cancelled"))},
       // The terminal state from a name, a one-entry map by name, bytes or index: written as its name.
@@ -303,7 +289,7 @@ TEST(DevLaneFinish, Request) {
       {state("c0"), err("invalid type: unit value, expected string or map")},
       {state(m({s("failed"), s("x")})), err("invalid type: string \"x\", expected unit")},
       {state(m({s("failed"), "c0", s("cancelled"), "c0"})), err("invalid value: map, expected map with a single key")},
-      {body(kFinish.with("ttl_ms", "00").map()), err("unknown field `ttl_ms`, expected " + field_list(kFinish))},
+      {body(kFinish.with("ttl_ms", "00").map()), err("unknown field `ttl_ms`, expected " + kFinish.names())},
       {body(kFinish.without("terminal_state").without("idempotency_key").map()),
        err("missing field `terminal_state`")},
       // A second terminal state is refused before its (malformed) value is read.
@@ -339,7 +325,7 @@ TEST(DevLaneObserve, Request) {
   EXPECT_EQ(kObserve.map().substr(0, 2), "8e");
   check(kMethod, {
       {body(kObserve.reversed().map()), body(kObserve.map())},
-      {body(by_index(kObserve)), body(kObserve.map())},
+      {body(kObserve.by_index()), body(kObserve.map())},
       {body(kObserve.seq()), body(kObserve.map())},
       {disk("d000"), disk("00")},
       {disk("cf0000000000010000"), disk("ce00010000")},
@@ -353,8 +339,8 @@ TEST(DevLaneObserve, Request) {
       {body(kObserve.with("hold_id", "07").map()), err("invalid type: integer `7`, expected a string")},
       {body(kObserve.map().replace(0, 2, "8f") + s("observed_disk_bytes") + "cd1000"),
        err("duplicate field `observed_disk_bytes`")},
-      {body(kObserve.with("intent", "c0").map()), err("unknown field `intent`, expected " + field_list(kObserve))},
-      {body(kObserve.with("ttl_ms", "c0").map()), err("unknown field `ttl_ms`, expected " + field_list(kObserve))},
+      {body(kObserve.with("intent", "c0").map()), err("unknown field `intent`, expected " + kObserve.names())},
+      {body(kObserve.with("ttl_ms", "c0").map()), err("unknown field `ttl_ms`, expected " + kObserve.names())},
       {body(m({"0e", "00"})), err("invalid value: integer `14`, expected field index 0 <= i < 14")},
       {body(first(kObserve, 13).seq()),
        err("invalid length 13, expected struct DevelopmentLaneObserveRequest with 14 elements")},

@@ -22,22 +22,7 @@ using ov::test::s;
 
 const ov::codec::Type& kMethod = ov::protocol::t_method;
 
-std::string params(const std::string& request) { return "81" + s("request") + request; }
-
-// The unknown-field list of a record: one of `a`, `b`, ...
-std::string field_list(const Entries& e) {
-  std::string out = "one of ";
-  for (std::size_t k = 0; k < e.items.size(); ++k) out += (k ? ", `" : "`") + e.items[k].first + "`";
-  return out;
-}
-
-// The map form keyed by field index (positive fixints) in place of the names.
-std::string by_index(const Entries& e) {
-  std::string out = header(true, e.items.size());
-  for (std::size_t k = 0; k < e.items.size(); ++k)
-    out += std::string(1, "0123456789abcdef"[k / 16]) + "0123456789abcdef"[k % 16] + e.items[k].second;
-  return out;
-}
+constexpr auto& params = ov::test::request_params;
 
 // The first `n` entries.
 Entries first(const Entries& e, std::size_t n) { return Entries{{e.items.begin(), e.items.begin() + n}}; }
@@ -80,7 +65,7 @@ TEST(DevLaneCleanup, CanonicalForm) {
   check(kMethod, {
       {body(cleanup.reversed().map()), body(cleanup.map())},
       {body(cleanup.seq()), body(cleanup.map())},
-      {body(by_index(cleanup)), body(cleanup.map())},
+      {body(cleanup.by_index()), body(cleanup.map())},
       {body(same_claims.map()), body(same_claims.map())},
       {body(wide.map()), body(wide_canon.map())},
       {body(cleanup.with("removal_proof_ref", b("")).map()), body(cleanup.with("removal_proof_ref", s("")).map())},
@@ -100,12 +85,12 @@ TEST(DevLaneCleanup, Refusals) {
        err("missing field `cleanup_attempt`")},
       {body(cleanup.with("removal_proof_ref", "c0").map()), err("invalid type: unit value, expected a string")},
       {body(cleanup.with("cleanup_attempts", "01").map()),
-       err("unknown field `cleanup_attempts`, expected " + field_list(cleanup))},
+       err("unknown field `cleanup_attempts`, expected " + cleanup.names())},
       {body(cleanup.with("cleanup_owner_id", s("o")).map()),
-       err("unknown field `cleanup_owner_id`, expected " + field_list(cleanup))},
+       err("unknown field `cleanup_owner_id`, expected " + cleanup.names())},
       {body("81c403686fff" + std::string("c0")),
-       err("unknown field `ho\xEF\xBF\xBD`, expected " + field_list(cleanup))},
-      {body("de0013" + by_index(cleanup).substr(6) + "12" + "01"),
+       err("unknown field `ho\xEF\xBF\xBD`, expected " + cleanup.names())},
+      {body("de0013" + cleanup.by_index().substr(6) + "12" + "01"),
        err("invalid value: integer `18`, expected field index 0 <= i < 18")},
       {body(first(cleanup, 17).seq()),
        err("invalid length 17, expected struct DevelopmentLaneCleanupCompleteRequest with 18 elements")},
@@ -140,14 +125,14 @@ TEST(DevLaneQuery, QueryDevelopmentLane) {
       {body(kQuery.map()), body(kQuery.map())},
       {body(query.reversed().map()), body(query.map())},
       {body(query.seq()), body(query.map())},
-      {body(by_index(query)), body(query.map())},
+      {body(query.by_index()), body(query.map())},
       // The schema version as a one-entry map naming its variant.
       {body(query.with("schema_version", "81" + s("1") + "c0").map()), body(query.map())},
       {body(first(query, 3).seq()),
        err("invalid length 3, expected struct DevelopmentLaneQueryRequest with 4 elements")},
       {body(a({s("1"), s(""), s(""), "00", "00"})), err("invalid length 5, expected 4 elements in sequence")},
       {body(query.with("work_item_id", s("w")).map()),
-       err("unknown field `work_item_id`, expected " + field_list(query))},
+       err("unknown field `work_item_id`, expected " + query.names())},
       {body(query.with("cursor", "c0").map()),
        err("unknown field `cursor`, expected one of `schema_version`, `tenant_ref`, `hold_id`, `now_ms`")},
       {body(query.without("hold_id").without("now_ms").map()), err("missing field `hold_id`")},
@@ -189,7 +174,7 @@ TEST(DevLaneStatus, CanonicalForm) {
       {body(absent.map()), body(absent.map())},
       {body(absent.seq()), body(absent.map())},
       {body(kStatus.reversed().map()), body(kStatus.map())},
-      {body(by_index(kStatus)), body(kStatus.map())},
+      {body(kStatus.by_index()), body(kStatus.map())},
       // Every combination of present and absent narrowing values passes; an empty text is present.
       {body(absent.with("lane_id", s("l")).with("cursor", s("")).map()),
        body(absent.with("lane_id", s("l")).with("cursor", "a0").map())},
@@ -215,7 +200,7 @@ TEST(DevLaneStatus, Refusals) {
        err("invalid length 7, expected struct DevelopmentLaneStatusRequest with 8 elements")},
       {body(a({s("1"), s("t"), "c0", "c0", "c0", "00", "c0", "00", "c0"})),
        err("invalid length 9, expected 8 elements in sequence")},
-      {body(kStatus.with("page", "01").map()), err("unknown field `page`, expected " + field_list(kStatus))},
+      {body(kStatus.with("page", "01").map()), err("unknown field `page`, expected " + kStatus.names())},
       {body("8108" + std::string("01")), err("invalid value: integer `8`, expected field index 0 <= i < 8")},
       {body("81cd0005" + std::string("01")), err("invalid type: integer `5`, expected field identifier")},
       {body(dup), err("duplicate field `hold_id`")},
@@ -281,8 +266,8 @@ TEST(DevLaneQuota, CanonicalForm) {
       {body(update(kPolicy.reversed().map()).reversed().map()), canon},
       {body(update(kPolicy.seq()).map()), canon},
       {body(update(kPolicy.seq()).seq()), canon},
-      {body(update(by_index(kPolicy)).map()), canon},
-      {body(by_index(update(kPolicy.map()))), canon},
+      {body(update(kPolicy.by_index()).map()), canon},
+      {body(update(kPolicy.map()).by_index()), canon},
       {body(versioned.map()), body(versioned.map())},
       {body(update(loose.map()).map()), body(update(loose.map()).map())},
       {body(update(big.map()).map()), body(update(big.map()).map())},
@@ -309,11 +294,11 @@ TEST(DevLaneQuota, Refusals) {
        err("invalid length 34, expected struct DevelopmentLaneQuotaPolicy with 35 elements")},
       {body(update("dc0024" + kPolicy.values(35) + "c3").map()),
        err("invalid length 36, expected 35 elements in sequence")},
-      {body(update("de0024" + by_index(kPolicy).substr(6) + "2301").map()),
+      {body(update("de0024" + kPolicy.by_index().substr(6) + "2301").map()),
        err("invalid value: integer `35`, expected field index 0 <= i < 35")},
       {body(update(s("x")).map()), err("invalid type: string \"x\", expected struct DevelopmentLaneQuotaPolicy")},
       {with_policy(kPolicy.with("cluster_count_limit", "01")),
-       err("unknown field `cluster_count_limit`, expected " + field_list(kPolicy))},
+       err("unknown field `cluster_count_limit`, expected " + kPolicy.names())},
       {with_policy(kPolicy.with("global_retained_disk_bytes", "ff")), err("invalid value: integer `-1`, expected u64")},
       {with_policy(kPolicy.with("policy_version", "01")), err("invalid type: integer `1`, expected a string")},
       {with_policy(kPolicy.with("schema_version", s("2"))), err("unknown variant `2`, expected `1`")},
@@ -322,7 +307,7 @@ TEST(DevLaneQuota, Refusals) {
       {body("8107" + std::string("01")), err("invalid value: integer `7`, expected field index 0 <= i < 7")},
       {body(first(request, 6).seq()),
        err("invalid length 6, expected struct DevelopmentLaneQuotaUpdateRequest with 7 elements")},
-      {body(request.with("note", s("n")).map()), err("unknown field `note`, expected " + field_list(request))},
+      {body(request.with("note", s("n")).map()), err("unknown field `note`, expected " + request.names())},
       {body(request.with("expected_policy_version", "01").map()), err("invalid type: integer `1`, expected a string")},
       {body(s("x")), err("invalid type: string \"x\", expected struct DevelopmentLaneQuotaUpdateRequest")},
       {method_body(op, a({request.map()})),

@@ -54,6 +54,9 @@ inline std::string method_body(const std::string& name, const std::string& param
   return "82" + s("method") + s(name) + s("params") + params;
 }
 
+// The params of an operation whose single field is `request`.
+inline std::string request_params(const std::string& request) { return "81" + s("request") + request; }
+
 // A record's entries (field name, value hex) in the order given; edits keep that order.
 struct Entries {
   std::vector<std::pair<std::string, std::string>> items;
@@ -79,6 +82,19 @@ struct Entries {
     return out;
   }
   std::string seq() const { return header(false, items.size()) + values(items.size()); }
+  // The map form keyed by field index (positive fixints, fewer than 128 fields).
+  std::string by_index() const {
+    std::string out = header(true, items.size());
+    for (std::size_t k = 0; k < items.size(); ++k)
+      out += std::string(1, "0123456789abcdef"[k / 16]) + "0123456789abcdef"[k % 16] + items[k].second;
+    return out;
+  }
+  // The expected part of an unknown-field message: one of `a`, `b`, ...
+  std::string names() const {
+    std::string out = "one of ";
+    for (std::size_t k = 0; k < items.size(); ++k) out += (k ? ", `" : "`") + items[k].first + "`";
+    return out;
+  }
   std::string values(std::size_t n) const {
     std::string out;
     for (std::size_t k = 0; k < n; ++k) out += items[k].second;
