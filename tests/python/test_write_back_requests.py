@@ -26,6 +26,7 @@ from request_frames import (
     f64,
     fixstr,
     i16,
+    i64,
     i8,
     request,
     u16,
@@ -122,6 +123,21 @@ SPELLINGS = [
                  {"op": {"op": "create", "change_set": dict(
                      CHANGE_SET, desired_patch={"f": Raw(f64(1.5)), "i": -5, "n": None,
                                                 "o": {"x": {}, "y": [None]}})}}, id="create-json-values"),
+    # keys ascend by their UTF-8 bytes ("é" after "z"), a later nested key wins; integers take their
+    # smallest form, signed ones that are not negative as unsigned
+    pytest.param({"op": {"op": "create", "change_set": dict(
+        CHANGE_SET, desired_patch={"é": Raw(i16(300)), "z": 1, "B": -33,
+                                   "o": {"z": 1, "é": -200, Raw(fixstr("z")): [Raw(i64(-2**63))]}},
+        field_provenance={"é": "1", "z": "2", "": "3"})}},
+                 {"op": {"op": "create", "change_set": dict(
+                     CHANGE_SET, desired_patch={"B": Raw(bytes.fromhex("d0df")),
+                                                "o": {"z": [Raw(bytes.fromhex("d38000000000000000"))],
+                                                      "é": Raw(bytes.fromhex("d1ff38"))},
+                                                "z": 1, "é": Raw(bytes.fromhex("cd012c"))},
+                     field_provenance={"": "3", "z": "2", "é": "1"})}}, id="create-key-bytes-and-integer-forms"),
+    # the tag's name may be a bin; an index selects the variant in the sequence form too
+    pytest.param({"op": {"op": b"get", "tenant_id": "t", "change_set_id": "c"}}, {"op": GET}, id="tag-as-bin"),
+    pytest.param({"op": [Raw(u64(1)), "t", "c"]}, {"op": GET}, id="sequence-tag-by-index"),
     pytest.param({"op": {"op": "create", "change_set": dict(
         CHANGE_SET, authorization=dict(DECISION, mode={2: None}, authorized=False))}},
                  {"op": {"op": "create", "change_set": dict(
@@ -250,6 +266,10 @@ REFUSALS = [
     (attempt(outcome=3), "invalid type: integer `3`, expected string or map"),
     (attempt(outcome={5: None}), "invalid value: integer `5`, expected variant index 0 <= i < 5"),
     (attempt(outcome={}), "invalid value: map, expected map with a single key"),
+    (attempt(kind={"apply": []}), "invalid type: sequence, expected unit"),
+    ({"op": {"op": Raw(u16(1)), "tenant_id": "t", "change_set_id": "c"}},
+     "invalid type: integer `1`, expected variant identifier"),
+    ({"op": ["receipts", "t", "c", None, 5]}, "invalid type: unit value, expected u64"),
     (attempt(input_digest=D["f"].upper()), HEX_ERROR),
     ({"op": {"op": "record_attempt", "attempt": without(ATTEMPT, "tenant_id", "kind")}}, "missing field `tenant_id`"),
     ({"op": {"op": "record_attempt", "attempt": {14: None}}},
