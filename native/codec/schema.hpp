@@ -7,6 +7,7 @@
 // data, so a thousand types cost no template instantiations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -88,6 +89,16 @@ enum RecordFlags : std::uint8_t {
   kFlatLeftover = 4,  // a flattened part takes unknown keys (integers included); the first one
                       // left is refused after the missing fields: "unknown field `x`" / "unexpected map key"
 };
+
+// One field table made of several in order: the shared leading fields of a
+// family of records, then each record's own.
+template <std::size_t... N>
+constexpr std::array<Field, (N + ...)> join_fields(const Field (&... parts)[N]) {
+  std::array<Field, (N + ...)> out{};
+  std::size_t k = 0;
+  ([&] { for (const Field& f : parts) out[k++] = f; }(), ...);
+  return out;
+}
 
 struct Record {
   std::string_view name;   // type name for expecting texts

@@ -6,7 +6,7 @@
 //
 // Every key is required and no value is optional. Nothing relates the two
 // claims: they may name the same work item with the same fences.
-#include "protocol/capacity/capacity.hpp"
+#include "protocol/dev_lane/claim.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 
 namespace ov::protocol::dev_lane {
@@ -14,26 +14,18 @@ namespace ov::protocol::dev_lane {
 using namespace ov::codec;
 
 namespace {
-constexpr Field kCleanupFields[] = {
-    {"schema_version", &capacity::t_schema_version_v1},
-    {"tenant_ref", &t_str},
-    {"work_item_id", &t_str},
-    {"owner_id", &t_str},
-    {"attempt", &t_u64},
-    {"lease_epoch", &t_u64},
-    {"fencing_token", &t_u64},
-    {"work_item_fence", &t_str},
+// The cleanup work item's claim: no owner, and its fence right after its id.
+constexpr Field kCleanupClaim[] = {
     {"cleanup_work_item_id", &t_str},
     {"cleanup_work_item_fence", &t_str},
     {"cleanup_attempt", &t_u64},
     {"cleanup_lease_epoch", &t_u64},
     {"cleanup_fencing_token", &t_u64},
-    {"hold_id", &t_str},
-    {"expected_hold_revision", &t_u64},
-    {"removal_proof_ref", &t_str},  // a reference only: the proof is not looked at here
-    {"idempotency_key", &t_str},
-    {"now_ms", &t_u64},  // the caller's clock
 };
+constexpr Field kRemovalProof[] = {
+    {"removal_proof_ref", &t_str},  // a reference only: the proof is not looked at here
+};
+constexpr auto kCleanupFields = join_fields(kClaimFields, kCleanupClaim, kHoldFields, kRemovalProof, kStampFields);
 }  // namespace
 
 constinit const Record kDevelopmentLaneCleanupCompleteRequest{"DevelopmentLaneCleanupCompleteRequest", {},

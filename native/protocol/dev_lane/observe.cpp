@@ -5,7 +5,7 @@
 // Every key is required and values are checked for their kind only: the disk
 // figure is self-reported, and the revisions and `now_ms` are the caller's
 // claims, all judged by the executor.
-#include "protocol/capacity/capacity.hpp"
+#include "protocol/dev_lane/claim.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 
 namespace ov::protocol::dev_lane {
@@ -13,22 +13,11 @@ namespace ov::protocol::dev_lane {
 using namespace ov::codec;
 
 namespace {
-constexpr Field kObserveFields[] = {
-    {"schema_version", &capacity::t_schema_version_v1},
-    {"tenant_ref", &t_str},
-    {"work_item_id", &t_str},
-    {"owner_id", &t_str},
-    {"attempt", &t_u64},
-    {"lease_epoch", &t_u64},
-    {"fencing_token", &t_u64},
-    {"work_item_fence", &t_str},
-    {"hold_id", &t_str},
-    {"expected_hold_revision", &t_u64},
-    {"observed_disk_bytes", &t_u64},
+constexpr Field kObservation[] = {
+    {"observed_disk_bytes", &t_u64},  // self-reported
     {"observation_revision", &t_u64},
-    {"idempotency_key", &t_str},
-    {"now_ms", &t_u64},
 };
+constexpr auto kObserveFields = join_fields(kClaimFields, kHoldFields, kObservation, kStampFields);
 constexpr Field kParamsFields[] = {{"request", &t_development_lane_observe_request}};
 }  // namespace
 

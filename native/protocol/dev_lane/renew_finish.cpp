@@ -6,7 +6,7 @@
 //
 // Every key is required and values are checked for their kind only; the fences,
 // revisions and `now_ms` are the caller's claims, judged by the executor.
-#include "protocol/capacity/capacity.hpp"
+#include "protocol/dev_lane/claim.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/work/work.hpp"
 
@@ -15,36 +15,10 @@ namespace ov::protocol::dev_lane {
 using namespace ov::codec;
 
 namespace {
-constexpr Field kRenewFields[] = {
-    {"schema_version", &capacity::t_schema_version_v1},
-    {"tenant_ref", &t_str},
-    {"work_item_id", &t_str},
-    {"owner_id", &t_str},
-    {"attempt", &t_u64},
-    {"lease_epoch", &t_u64},
-    {"fencing_token", &t_u64},
-    {"work_item_fence", &t_str},
-    {"hold_id", &t_str},
-    {"expected_hold_revision", &t_u64},
-    {"ttl_ms", &t_u64},
-    {"idempotency_key", &t_str},
-    {"now_ms", &t_u64},
-};
-constexpr Field kFinishFields[] = {
-    {"schema_version", &capacity::t_schema_version_v1},
-    {"tenant_ref", &t_str},
-    {"work_item_id", &t_str},
-    {"owner_id", &t_str},
-    {"attempt", &t_u64},
-    {"lease_epoch", &t_u64},
-    {"fencing_token", &t_u64},
-    {"work_item_fence", &t_str},
-    {"hold_id", &t_str},
-    {"expected_hold_revision", &t_u64},
-    {"terminal_state", &work::t_terminal_state},
-    {"idempotency_key", &t_str},
-    {"now_ms", &t_u64},
-};
+constexpr Field kTtl[] = {{"ttl_ms", &t_u64}};
+constexpr auto kRenewFields = join_fields(kClaimFields, kHoldFields, kTtl, kStampFields);
+constexpr Field kTerminalState[] = {{"terminal_state", &work::t_terminal_state}};
+constexpr auto kFinishFields = join_fields(kClaimFields, kHoldFields, kTerminalState, kStampFields);
 constexpr Field kRenewParamsFields[] = {{"request", &t_development_lane_renew_request}};
 constexpr Field kFinishParamsFields[] = {{"request", &t_development_lane_finish_request}};
 }  // namespace
