@@ -7,6 +7,7 @@ write, for instance, a small integer as uint 64 or a key as bin.
 
 from __future__ import annotations
 
+import math
 import struct
 import threading
 
@@ -570,3 +571,23 @@ def run_on_small_stack(work, stack_bytes: int = 512 * 1024) -> None:
     finally:
         threading.stack_size(previous)
     worker.join()
+
+
+def json_canonical(value):
+    """A JSON value as it reads back: NaN and infinities as null, object keys ascending."""
+    if isinstance(value, float) and not math.isfinite(value):
+        return None
+    if isinstance(value, list):
+        return [json_canonical(v) for v in value]
+    if isinstance(value, dict):
+        return {k: json_canonical(value[k]) for k in sorted(value, key=str.encode)}
+    return value
+
+
+def same_json(got, want) -> bool:
+    """Equal values with equal key order and equal types (1 is not 1.0)."""
+    if isinstance(want, dict):
+        return isinstance(got, dict) and list(got) == list(want) and all(same_json(got[k], want[k]) for k in want)
+    if isinstance(want, list):
+        return isinstance(got, list) and len(got) == len(want) and all(map(same_json, got, want))
+    return type(got) is type(want) and got == want

@@ -8,7 +8,7 @@ import threading
 import pytest
 
 import orvane.engine as engine
-from orvane.client import EngineResponseError, ResultTooLargeError
+from orvane.client import EngineResponseError
 from orvane.engine import Engine
 
 HANDLES = [

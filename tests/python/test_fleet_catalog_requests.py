@@ -19,7 +19,6 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, opt, req
 from request_frames import (
-    NIL,
     Raw,
     as_frame,
     bin8,
@@ -27,7 +26,6 @@ from request_frames import (
     fixint,
     fixstr,
     i8,
-    method_body,
     request,
     str8,
     text,

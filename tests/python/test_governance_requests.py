@@ -29,7 +29,9 @@ from request_frames import (
     i16,
     i64,
     i8,
+    json_canonical,
     request,
+    same_json,
     u16,
     u32,
     u64,
@@ -360,23 +362,6 @@ json_values = st.recursive(
 json_objects = st.dictionaries(texts, json_values, max_size=4)
 
 
-def json_canonical(value):
-    """The JSON value as it reads back: NaN and infinities as null, object keys ascending."""
-    if isinstance(value, float) and not math.isfinite(value):
-        return None
-    if isinstance(value, list):
-        return [json_canonical(v) for v in value]
-    if isinstance(value, dict):
-        return {k: json_canonical(value[k]) for k in sorted(value, key=str.encode)}
-    return value
-
-
-def same_json(got, want) -> bool:
-    if isinstance(want, dict):
-        return isinstance(got, dict) and list(got) == list(want) and all(same_json(got[k], want[k]) for k in want)
-    if isinstance(want, list):
-        return isinstance(got, list) and len(got) == len(want) and all(map(same_json, got, want))
-    return type(got) is type(want) and got == want
 
 
 LEASE_FIELDS = {

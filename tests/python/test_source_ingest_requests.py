@@ -96,8 +96,8 @@ def test_ingest_body_begins_with_the_ten_entry_batch():
 
 def test_entity_reference_bytes():
     e1 = bytes.fromhex("82 a6 73 74 72 65 61 6d a6 6f 72 64 65 72 73 a9 72 65 63 6f 72 64 5f 69 64 a2 72 31")
-    for given in ({"record_id": "r1", "stream": "orders"}, ["orders", "r1"]):
-        out = body(with_(BATCH, relationships=[with_(RELATIONSHIP, source=given)]))
+    for sent in ({"record_id": "r1", "stream": "orders"}, ["orders", "r1"]):
+        out = body(with_(BATCH, relationships=[with_(RELATIONSHIP, source=sent)]))
         assert e1 in out
         assert out == written(BATCH)
 

@@ -337,9 +337,9 @@ def test_byte_payload_refusals(given, message):
     ("TxnCas", "updates_msgpack"), ("TxnAddMeasurement", "points")])
 def test_every_byte_field_takes_str_and_integer_lists(name, field):
     op = BY_NAME[name]
-    for given in (fixstr("abc"), array(fixint(0x61), fixint(0x62), fixint(0x63)), bin8(b"abc")):
+    for sent in (fixstr("abc"), array(fixint(0x61), fixint(0x62), fixint(0x63)), bin8(b"abc")):
         values = dict(zip(op.names, FAMILY.inputs(op)))
-        values[field] = given
+        values[field] = sent
         expected = [(f, bin8(b"abc") if f == field else v) for f, v in FAMILY.written(op)]
         assert body(name, params(*values.items())) == canonical(name, *expected)
     values[field] = NIL

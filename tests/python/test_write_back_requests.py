@@ -28,7 +28,9 @@ from request_frames import (
     i16,
     i64,
     i8,
+    json_canonical,
     request,
+    same_json,
     u16,
     u64,
     u8,
@@ -304,24 +306,6 @@ def reads_back(params) -> dict:
     return decoded["params"]["op"]
 
 
-def json_canonical(value):
-    """A JSON value as it reads back: NaN and infinities as null, object keys ascending."""
-    if isinstance(value, float) and not math.isfinite(value):
-        return None
-    if isinstance(value, list):
-        return [json_canonical(v) for v in value]
-    if isinstance(value, dict):
-        return {k: json_canonical(value[k]) for k in sorted(value, key=str.encode)}
-    return value
-
-
-def same(got, want) -> bool:
-    """Equal values with equal key order and equal types (1 is not 1.0)."""
-    if isinstance(want, dict):
-        return isinstance(got, dict) and list(got) == list(want) and all(same(got[k], want[k]) for k in want)
-    if isinstance(want, list):
-        return isinstance(got, list) and len(got) == len(want) and all(map(same, got, want))
-    return type(got) is type(want) and got == want
 
 
 texts = st.text(max_size=10)
@@ -389,4 +373,4 @@ def expected_op(op: dict) -> dict:
 @given(write_back_ops, st.booleans())
 def test_write_back_reads_back(op, tag_last):
     given_op = dict(list(op.items())[1:] + [("op", op["op"])]) if tag_last else op
-    assert same(reads_back({"op": given_op}), expected_op(op))
+    assert same_json(reads_back({"op": given_op}), expected_op(op))
