@@ -273,6 +273,8 @@ TEST(SqlSourceRowsFromRequestValues, PayloadRulesOfEachKind) {
       {one(cell("json", b(nested(65)))), one(cell("json", b(nested(65))))},
       {one(cell("json", b(nested(66)))), err("SQL source JSON nesting limit exceeded")},
       {one(cell("json", b("1e400"))), err("SQL source JSON content is invalid or has duplicate keys")},
+      // Within the byte limit as given, beyond it once canonical: 1E2 is written 100.0.
+      {one(cell("json", b("[1E2" + repeat(",1E2", 262'142) + "]"))), err("SQL source JSON byte limit exceeded")},
       {one(cell("finite_vector", a({}))), err("SQL source vector must contain finite values")},
       {one(cell("finite_vector", a({"01", "cb4004000000000000"}))),
        one(cell("finite_vector", a({"ca3f800000", "ca40200000"})))},
