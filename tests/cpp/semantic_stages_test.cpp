@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "msgpack/digest.hpp"
 #include "protocol/mutation/mutation.hpp"
@@ -333,6 +334,89 @@ TEST(SemanticStages, Receipts) {
        err("invalid length 4, expected struct SemanticStageReceipt with 5 elements")},
       {kReceipt.with("x", "00").seq(), err("invalid length 6, expected 5 elements in sequence")},
       {"01", err("invalid type: integer `1`, expected struct SemanticStageReceipt")},
+  });
+}
+
+// ---- the outbox leases and records of the stage operations
+
+namespace mu = ov::protocol::mutation;
+namespace ob = ov::protocol::outbox;
+
+// The identity digest as the array of 32 unsigned integers it travels as
+// (header dc 00 20; a byte from 0x80 up as cc and the byte).
+std::string identity_digest_hex(const ov::mp::Digest32& d) {
+  std::string out = "dc0020";
+  for (std::uint8_t x : d) {
+    const std::string one(1, static_cast<char>(x));
+    out += (x >= 0x80 ? "cc" : "") + compact_hex(one);
+  }
+  return out;
+}
+
+// A valid identity of tenant "t", incarnation "i" and the given scope.
+std::string identity(const mu::ScopeView& view, const std::string& scope) {
+  const auto digest = std::get<ov::mp::Digest32>(mu::compute_mutation_scope_digest("t", view, "i"));
+  return m({s("tenant"), s("t"), s("scope"), scope, s("incarnation_id"), s("i"), s("identity_digest"),
+            identity_digest_hex(digest)});
+}
+
+const std::string kKvScope = m({s("kind"), s("native"), s("domain"), s("kv_store"), s("resource"), s("r1")});
+const std::string kGraphScope = m({s("kind"), s("graph"), s("graph"), s("g")});
+const std::string kKvIdentity = identity({true, 5, "r1"}, kKvScope);
+const std::string kGraphIdentity = identity({false, 0, "g"}, kGraphScope);
+
+const std::string kOutboxIntent =
+    m({s("topic"), s("semantic"), s("key"), s("k1"), s("payload"), "c403010203", s("headers"), m({s("a"), s("1")})});
+const std::string kCommitted = m({s("graph"), m({s("source"), "01", s("target"), "02"})});
+
+Entries outbox_record(const std::string& identity) {
+  return Entries{{
+      {"schema_version", "01"},
+      {"batch_id", s("b")},
+      {"ordinal", "00"},
+      {"identity", identity},
+      {"committed_version", kCommitted},
+      {"commit_sequence", "05"},
+      {"intent", kOutboxIntent},
+      {"created_at_ms", "cf0000010000000000"},
+  }};
+}
+
+Entries lease(const std::string& record) {
+  return Entries{{
+      {"record", record},
+      {"consumer", s("stage-worker")},
+      {"lease_epoch", "03"},
+      {"lease_until_ms", "00"},
+      {"attempt", "ceffffffff"},
+  }};
+}
+
+TEST(SemanticStages, OutboxLeasesAndRecords) {
+  const Entries kv_record = outbox_record(kKvIdentity);
+  const Entries graph_record = outbox_record(kGraphIdentity);
+  // A native scope: tag first, then the domain's wire name and the resource.
+  ASSERT_EQ(kKvScope, "83" + s("kind") + s("native") + s("domain") + s("kv_store") + s("resource") + s("r1"));
+  // A graph scope: the tag value and the field key are the same word.
+  ASSERT_EQ(kGraphScope, "82" + s("kind") + s("graph") + s("graph") + s("g"));
+  const std::string kv_lease = lease(kv_record.map()).map();
+  check(ob::t_mutation_outbox_lease, {
+      // attempt 4294967295 as ce ff ff ff ff, lease_until_ms 0 as 00.
+      {kv_lease, kv_lease},
+      {lease(graph_record.map()).map(), lease(graph_record.map()).map()},
+      // The sequence form, the record nested as a sequence too, is written back as maps.
+      {lease(kv_record.seq()).seq(), kv_lease},
+      {lease(kv_record.map()).with("attempt", "cf0000000100000000").map(),
+       err("invalid value: integer `4294967296`, expected u32")},
+      {lease(kv_record.map()).without("consumer").map(), err("missing field `consumer`")},
+      {a({kv_record.map(), s("w"), "03", "00"}), err("invalid length 4, expected struct MutationOutboxLease with 5 elements")},
+  });
+  check(ob::t_mutation_outbox_record, {{kv_record.map(), kv_record.map()}});
+  // Every storage domain is written by its wire name; index 13 is the last.
+  check(mu::t_mutation_domain, {
+      {m({"0d", kNil}), s("control_plane")},
+      {m({"08", kNil}), s("semantic_index")},
+      {m({"0e", kNil}), err("invalid value: integer `14`, expected variant index 0 <= i < 14")},
   });
 }
 
