@@ -223,6 +223,43 @@ TEST(SemanticStages, Predecessors) {
   });
 }
 
+// A generation checkpoint, as the coverage proof and the checkpoint update hold it.
+const Entries kCheckpoint{{
+    {"binding_id", s("b1")},
+    {"binding_digest", digest('1')},
+    {"generation", "07"},
+    {"source_revision", s("r1")},
+    {"stage", s("S3")},
+    {"aggregate", m({s("expected_entity_count"), "02", s("completed_entity_count"), "01", s("entity_set_digest"),
+                     digest('5'), s("aggregate_receipt_digest"), digest('6'), s("aggregate_artifact_digest"),
+                     digest('7')})},
+    {"dependency", m({s("dependency"), s("none")})},
+    {"artifact_digest", digest('8')},
+    {"completed_at", s("t1")},
+    {"checkpoint_digest", digest('9')},
+}};
+
+TEST(SemanticStages, CoveragePredecessor) {
+  const std::string coverage = m({s("proof"), s("generation_coverage"), s("checkpoint"), kCheckpoint.map()});
+  check(se::t_semantic_stage_predecessor, {
+      {coverage, "82" + s("proof") + s("generation_coverage") + s("checkpoint") + kCheckpoint.map()},
+      {m({s("checkpoint"), kCheckpoint.reversed().map(), s("proof"), "03"}), coverage},
+      // The sequence of the tag and the checkpoint in its own sequence form.
+      {a({s("generation_coverage"), kCheckpoint.seq()}), coverage},
+      {m({s("proof"), s("generation_coverage")}), err("missing field `checkpoint`")},
+      {a({s("generation_coverage")}),
+       err("invalid length 0, expected struct variant SemanticStagePredecessor::GenerationCoverage with 1 element")},
+      {a({s("generation_coverage"), kCheckpoint.map(), kNil}), err("invalid length 2, expected 1 element in sequence")},
+      {m({s("proof"), s("generation_coverage"), s("checkpoint"), kNil}),
+       err("invalid type: unit value, expected struct SemanticGenerationCheckpoint")},
+      // The checkpoint's own refusals pass through unchanged.
+      {m({s("proof"), s("generation_coverage"), s("checkpoint"), kCheckpoint.with("stage", s("S0")).map()}),
+       err("unknown variant `S0`, expected " + kStageNames)},
+      {m({s("proof"), s("generation_coverage"), s("checkpoint"), kCheckpoint.without("dependency").map()}),
+       err("missing field `dependency`")},
+  });
+}
+
 // ---- intents
 
 const Entries kIntent{{
@@ -334,6 +371,60 @@ TEST(SemanticStages, Receipts) {
        err("invalid length 4, expected struct SemanticStageReceipt with 5 elements")},
       {kReceipt.with("x", "00").seq(), err("invalid length 6, expected 5 elements in sequence")},
       {"01", err("invalid type: integer `1`, expected struct SemanticStageReceipt")},
+  });
+}
+
+// ---- transitions
+
+const std::string kMember =
+    m({s("source_entity_id"), s("e1"), s("source_revision"), s("r1"), s("receipt_digest"), digest('a'),
+       s("artifact_digest"), digest('b')});
+const Entries kUpdate{{
+    {"expected_previous_checkpoint_digest", kNil},
+    {"expected_previous_completed_count", "00"},
+    {"member", kMember},
+    {"successor", kCheckpoint.map()},
+}};
+
+const Entries kTransition{{
+    {"intent", kIntent.map()},
+    {"receipt", kReceipt.map()},
+    {"generation_checkpoint", kNil},
+}};
+
+const std::string kTransitionNames = "one of `intent`, `receipt`, `generation_checkpoint`";
+
+TEST(SemanticStages, Transitions) {
+  const std::string without_update = kTransition.map();
+  const std::string with_update = kTransition.with("generation_checkpoint", kUpdate.map()).map();
+  check(se::t_semantic_stage_transition, {
+      {without_update, "83" + s("intent") + kIntent.map() + s("receipt") + kReceipt.map() +
+                           s("generation_checkpoint") + "c0"},
+      // An absent update and a nil one are both none, written as nil.
+      {kTransition.without("generation_checkpoint").map(), without_update},
+      {kTransition.reversed().map(), without_update},
+      {kTransition.seq(), without_update},
+      {with_update, with_update},
+      {kTransition.with("generation_checkpoint", kUpdate.seq()).seq(), with_update},
+      {m({"02", kUpdate.map(), "01", kReceipt.map(), "00", kIntent.map()}), with_update},
+      // A receipt naming another intent digest than its intent carries is read as it stands.
+      {kTransition.with("receipt", kReceipt.with("intent_digest", digest('f')).map()).map(),
+       kTransition.with("receipt", kReceipt.with("intent_digest", digest('f')).map()).map()},
+      {m({s("generation_checkpoint"), kNil, s("generation_checkpoint"), kUpdate.map()}),
+       err("duplicate field `generation_checkpoint`")},
+      {a({kIntent.map(), kReceipt.map()}), err("invalid length 2, expected struct SemanticStageTransition with 3 elements")},
+      {a({kIntent.map(), kReceipt.map(), kNil, kNil}), err("invalid length 4, expected 3 elements in sequence")},
+      {m({}), err("missing field `intent`")},
+      {m({s("intent"), kIntent.map()}), err("missing field `receipt`")},
+      {m({"03", kNil}), err("invalid value: integer `3`, expected field index 0 <= i < 3")},
+      {kTransition.with("update", kNil).map(), err("unknown field `update`, expected " + kTransitionNames)},
+      {kTransition.with("generation_checkpoint", "01").map(),
+       err("invalid type: integer `1`, expected struct SemanticGenerationCheckpointUpdate")},
+      {kTransition.with("generation_checkpoint", kUpdate.without("member").map()).map(), err("missing field `member`")},
+      {kTransition.with("intent", kIntent.without("stage").map()).map(), err("missing field `stage`")},
+      {kTransition.with("receipt", kReceipt.with("outcome", s("done")).map()).map(),
+       err("unknown variant `done`, expected " + kOutcomeNames)},
+      {s("t"), err("invalid type: string \"t\", expected struct SemanticStageTransition")},
   });
 }
 
