@@ -1,8 +1,10 @@
-// Manifests of semantic-index sources: the SQL-source identity, the SQL-source
-// manifest and its draft, the graph-projection manifest, and the authorization
-// receipt with its policy identity. All are strict records read from a map (by
-// name or by position) or from the sequence of their values, and written back
-// as maps with every field in declaration order.
+// Manifests of semantic-index sources and what a stage run leaves: the SQL-source
+// identity, the SQL-source manifest and its draft, the graph-projection
+// manifest, the authorization receipt with its policy identity, the dead letter
+// and the stage artifact that carries them. The records are strict, read from a
+// map (by name or by position) or from the sequence of their values, and written
+// back as maps with every field in declaration order; the artifact is tagged by
+// "artifact" inside its own map.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -270,6 +272,299 @@ TEST(SemanticManifests, GraphProjectionManifest) {
       {kProjection.with("projection_content_digest", s("abc")).map(), err("semantic digest must start with 'sha256:'")},
       {kProjection.with("generation", "ff").map(), err("invalid value: integer `-1`, expected u64")},
       {"c2", err("invalid type: boolean `false`, expected struct SemanticGraphProjectionManifest")},
+  });
+}
+
+// ---- the authorization receipt and its policy identity
+
+const Entries kComponents{{
+    {"rbac_policy_revision", "01"},
+    {"rbac_policy_digest", s("rbac-d")},
+    {"row_policy_revision", "cd0200"},
+    {"row_policy_digest", s("")},
+    {"source_acl_revision", "cfffffffffffffffff"},
+    {"source_acl_digest", s("acl")},
+}};
+const Entries kPolicy{{
+    {"tenant_id", s("tenant-a")},
+    {"effective_actor_scope", s("actor")},
+    {"purpose_id", s("search")},
+    {"components", kComponents.map()},
+    {"policy_digest", s("policy-d")},
+}};
+
+TEST(SemanticManifests, PolicyIdentity) {
+  const std::string canon = kPolicy.map();
+  ASSERT_EQ(canon.substr(0, 2), "85");
+  const std::string names = "one of `tenant_id`, `effective_actor_scope`, `purpose_id`, `components`, `policy_digest`";
+  check(se::t_semantic_policy_identity, {
+      {canon, canon},
+      {kPolicy.reversed().map(), canon},
+      {kPolicy.with("components", kComponents.seq()).seq(), canon},
+      {kPolicy.with("components", kComponents.reversed().map()).map(), canon},
+      {keyed(kPolicy, "policy_digest", "04"), canon},
+      {keyed(kPolicy, "policy_digest", "05"), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
+      {kPolicy.with("actor_scope", s("x")).map(), err("unknown field `actor_scope`, expected " + names)},
+      {kPolicy.without("components").without("policy_digest").map(), err("missing field `components`")},
+      // Policy digests are free texts.
+      {kPolicy.with("policy_digest", s("")).map(), kPolicy.with("policy_digest", s("")).map()},
+      {header(false, 4) + kPolicy.values(4),
+       err("invalid length 4, expected struct SemanticPolicyIdentity with 5 elements")},
+      {seq_plus(kPolicy, "c0", 1), err("invalid length 6, expected 5 elements in sequence")},
+      {"c0", err("invalid type: unit value, expected struct SemanticPolicyIdentity")},
+  });
+  auto components = [](const std::string& name, const std::string& value) {
+    return kPolicy.with("components", kComponents.with(name, value).map()).map();
+  };
+  check(se::t_semantic_policy_identity, {
+      {components("rbac_policy_revision", "00"), components("rbac_policy_revision", "00")},
+      {components("rbac_policy_revision", "ff"), err("invalid value: integer `-1`, expected u64")},
+      {components("row_policy_revision", "cb4000000000000000"),
+       err("invalid type: floating point `2.0`, expected u64")},
+      {components("row_policy_digest", "c0"), err("invalid type: unit value, expected a string")},
+      {kPolicy.with("components", m({s("rbac_policy_revision"), "01", s("rbac_policy_revision"), "01"})).map(),
+       err("duplicate field `rbac_policy_revision`")},
+      {kPolicy.with("components", header(false, 5) + kComponents.values(5)).map(),
+       err("invalid length 5, expected struct SemanticPolicyComponents with 6 elements")},
+      {kPolicy.with("components", keyed(kComponents, "source_acl_digest", "06")).map(),
+       err("invalid value: integer `6`, expected field index 0 <= i < 6")},
+  });
+}
+
+// An entity scope and no predecessor: the smallest complete stage intent.
+const std::string kEntityScope = m({s("scope"), s("entity"), s("source_entity_id"), s("row-9")});
+const Entries kIntent{{
+    {"binding_id", s("bind-1")},
+    {"binding_digest", dg('a')},
+    {"generation", "07"},
+    {"scope", kEntityScope},
+    {"source_revision", s("rev-3")},
+    {"stage", s("S2")},
+    {"predecessor", m({s("proof"), s("none")})},
+    {"input_digest", dg('b')},
+    {"intent_digest", dg('c')},
+}};
+
+const Entries kReceipt{{
+    {"tenant_id", s("tenant-a")},
+    {"actor_scope", s("actor")},
+    {"effective_actor_scope", s("actor-eff")},
+    {"purpose_id", s("search")},
+    {"policy_identity", kPolicy.map()},
+    {"policy_decision_digest", s("decision-d")},
+    {"binding_id", s("bind-1")},
+    {"binding_digest", dg('a')},
+    {"generation", "07"},
+    {"scope", kEntityScope},
+    {"source_revision", s("rev-3")},
+    {"authorized_at", s("2026-01-02T03:04:05Z")},
+    {"authorization_receipt_digest", dg('c')},
+}};
+
+TEST(SemanticManifests, AuthorizationReceipt) {
+  const std::string canon = kReceipt.map();
+  ASSERT_EQ(canon.substr(0, 2), "8d");
+  const std::string generation_scope = m({s("scope"), s("generation")});
+  check(se::t_semantic_authorization_receipt, {
+      {canon, canon},
+      {kReceipt.reversed().map(), canon},
+      {kReceipt.with("policy_identity", kPolicy.seq()).with("scope", a({s("entity"), s("row-9")})).seq(), canon},
+      {kReceipt.with("scope", generation_scope).map(), kReceipt.with("scope", generation_scope).map()},
+      {kReceipt.without("scope").map(), err("missing field `scope`")},
+      {kReceipt.with("scope", "c0").map(),
+       err("invalid type: unit value, expected internally tagged enum SemanticStageScope")},
+      {kReceipt.with("scope", m({s("source_entity_id"), s("row-9")})).map(), err("missing field `scope`")},
+      {kReceipt.with("policy_identity", header(false, 4) + kPolicy.values(4)).map(),
+       err("invalid length 4, expected struct SemanticPolicyIdentity with 5 elements")},
+      {kReceipt.with("policy_decision_digest", s("")).map(), kReceipt.with("policy_decision_digest", s("")).map()},
+      {kReceipt.with("binding_digest", s("decision-d")).map(), err("semantic digest must start with 'sha256:'")},
+      {kReceipt.with("generation", s("7")).map(), err("invalid type: string \"7\", expected u64")},
+      {keyed(kReceipt, "authorized_at", "0b"), canon},
+      {keyed(kReceipt, "authorized_at", "0d"), err("invalid value: integer `13`, expected field index 0 <= i < 13")},
+      {header(false, 12) + kReceipt.values(12),
+       err("invalid length 12, expected struct SemanticAuthorizationReceipt with 13 elements")},
+      {"c3", err("invalid type: boolean `true`, expected struct SemanticAuthorizationReceipt")},
+  });
+}
+
+// ---- dead letters
+
+const Entries kDeadLetter{{
+    {"intent", kIntent.map()},
+    {"attempt", "03"},
+    {"error_code", s("E_TIMEOUT")},
+    {"reason", s("source did not answer")},
+    {"failure_digest", dg('f')},
+    {"failed_at", s("2026-01-02T03:04:06Z")},
+}};
+
+const std::string kDeadLetterNames =
+    "one of `intent`, `attempt`, `error_code`, `reason`, `failure_digest`, `failed_at`";
+
+TEST(SemanticManifests, DeadLetterForms) {
+  const std::string canon = kDeadLetter.map();
+  ASSERT_EQ(canon.substr(0, 2), "86");
+  check(se::t_semantic_dead_letter, {
+      {canon, canon},
+      {kDeadLetter.reversed().map(), canon},
+      {kDeadLetter.seq(), canon},
+      // The intent inside either form may itself be a map or a sequence.
+      {kDeadLetter.with("intent", kIntent.seq()).map(), canon},
+      {kDeadLetter.with("intent", kIntent.reversed().map()).seq(), canon},
+      {keyed(kDeadLetter, "failed_at", "05"), canon},
+      {keyed(kDeadLetter, "failed_at", "06"), err("invalid value: integer `6`, expected field index 0 <= i < 6")},
+      {keyed(kDeadLetter, "failed_at", "cd0005"), err("invalid type: integer `5`, expected field identifier")},
+      {keyed(kDeadLetter, "error_code", s("error")), err("unknown field `error`, expected " + kDeadLetterNames)},
+      {kDeadLetter.without("intent").without("failure_digest").map(), err("missing field `intent`")},
+      {kDeadLetter.without("failure_digest").map(), err("missing field `failure_digest`")},
+      {m({s("reason"), s("r"), s("reason"), s("r")}), err("duplicate field `reason`")},
+      {header(false, 5) + kDeadLetter.values(5),
+       err("invalid length 5, expected struct SemanticDeadLetter with 6 elements")},
+      {seq_plus(kDeadLetter, s("x"), 1), err("invalid length 7, expected 6 elements in sequence")},
+      {"a0", err("invalid type: string \"\", expected struct SemanticDeadLetter")},
+  });
+}
+
+TEST(SemanticManifests, DeadLetterValues) {
+  auto letter = [](const std::string& name, const std::string& value) { return kDeadLetter.with(name, value).map(); };
+  const std::string upper = "sha256:" + std::string(64, 'F');
+  check(se::t_semantic_dead_letter, {
+      {letter("attempt", "00"), letter("attempt", "00")},
+      {letter("attempt", "ceffffffff"), letter("attempt", "ceffffffff")},
+      {letter("attempt", "cf00000000ffffffff"), letter("attempt", "ceffffffff")},
+      {letter("attempt", "cc07"), letter("attempt", "07")},
+      {letter("attempt", "d007"), letter("attempt", "07")},
+      {letter("attempt", "cf0000000100000000"), err("invalid value: integer `4294967296`, expected u32")},
+      {letter("attempt", "ff"), err("invalid value: integer `-1`, expected u32")},
+      {letter("attempt", "ca3f800000"), err("invalid type: floating point `1.0`, expected u32")},
+      {letter("attempt", s("3")), err("invalid type: string \"3\", expected u32")},
+      // Code, reason and time are free texts, empty ones included.
+      {letter("error_code", s("")), letter("error_code", s(""))},
+      {letter("reason", s("")), letter("reason", s(""))},
+      {letter("failed_at", s("yesterday-ish")), letter("failed_at", s("yesterday-ish"))},
+      {letter("error_code", s(upper)), letter("error_code", s(upper))},
+      {letter("failure_digest", s(upper)), err("semantic digest must contain exactly 64 hexadecimal digits")},
+      {letter("failure_digest", s(std::string(64, 'f'))), err("semantic digest must start with 'sha256:'")},
+      {letter("reason", "c3"), err("invalid type: boolean `true`, expected a string")},
+      // The intent's own refusals come through unchanged.
+      {letter("intent", kIntent.without("scope").map()), err("missing field `scope`")},
+      {letter("intent", "c0"), err("invalid type: unit value, expected struct SemanticStageIntent")},
+      {letter("intent", kIntent.with("stage", s("S7")).map()),
+       err("unknown variant `S7`, expected one of `S1`, `S2`, `S3`, `S4`, `S5`, `S6`")},
+      {letter("intent", kIntent.with("input_digest", s("x")).map()), err("semantic digest must start with 'sha256:'")},
+  });
+}
+
+// ---- stage artifacts
+
+const Entries kVector{{
+    {"binding_id", s("bind-1")},
+    {"binding_digest", dg('a')},
+    {"generation", "07"},
+    {"source_entity_id", s("row-9")},
+    {"source_revision", s("rev-3")},
+    {"model_digest", s("model-d")},
+    {"preprocess_digest", s("pre-d")},
+    {"dimension", "02"},
+    {"purpose_id", s("search")},
+    {"policy_digest", s("policy-d")},
+    {"values", a({"ca3f800000", "cabf000000"})},
+    {"values_digest", dg('9')},
+}};
+
+// An artifact in the map form: the tag first, then the payload entries.
+std::string artifact(const std::string& tag_hex, std::initializer_list<std::string> kv) {
+  std::string out = header(true, 1 + kv.size() / 2) + s("artifact") + tag_hex;
+  for (const std::string& x : kv) out += x;
+  return out;
+}
+
+TEST(SemanticManifests, StageArtifactVariants) {
+  const std::string none = artifact(s("none"), {});
+  const std::string sql = artifact(s("sql_source_manifest"),
+                                   {s("manifest"), kManifest.map(), s("authorization"), kReceipt.map()});
+  const std::string projection = artifact(s("graph_projection_manifest"), {s("manifest"), kProjection.map()});
+  const std::string vector = artifact(s("vector"), {s("vector"), kVector.map()});
+  const std::string dead = artifact(s("dead_letter"), {s("dead_letter"), kDeadLetter.map()});
+  ASSERT_EQ(none, "81" + s("artifact") + s("none"));
+  ASSERT_EQ(sql.substr(0, 2), "83");
+  check(se::t_semantic_stage_artifact, {
+      {none, none},
+      {sql, sql},
+      {projection, projection},
+      {vector, vector},
+      {dead, dead},
+      // Other entries of `none` are dropped; the sequence form takes the tag alone.
+      {m({s("artifact"), s("none"), s("manifest"), "01"}), none},
+      {m({s("manifest"), "01", s("artifact"), "00"}), none},
+      {a({s("none")}), none},
+      {a({s("none"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
+      // The tag may stand anywhere; payload keys by name, bytes or position.
+      {m({s("vector"), kVector.map(), s("artifact"), s("vector")}), vector},
+      {m({"00", kVector.seq(), s("artifact"), b("vector")}), vector},
+      {m({s("artifact"), "04", s("dead_letter"), kDeadLetter.seq()}), dead},
+      {m({s("artifact"), "cc02", "00", kProjection.seq()}), projection},
+      {m({s("authorization"), kReceipt.map(), s("artifact"), "01", s("manifest"), kManifest.seq()}), sql},
+      {a({s("sql_source_manifest"), kManifest.seq(), kReceipt.seq()}), sql},
+      {a({"03", kVector.map()}), vector},
+      {a({s("dead_letter"), kDeadLetter.map()}), dead},
+  });
+}
+
+TEST(SemanticManifests, StageArtifactRefusals) {
+  const std::string variants =
+      "one of `none`, `sql_source_manifest`, `graph_projection_manifest`, `vector`, `dead_letter`";
+  check(se::t_semantic_stage_artifact, {
+      {"01", err("invalid type: integer `1`, expected internally tagged enum SemanticStageArtifact")},
+      {"c0", err("invalid type: unit value, expected internally tagged enum SemanticStageArtifact")},
+      {s("none"), err("invalid type: string \"none\", expected internally tagged enum SemanticStageArtifact")},
+      {m({}), err("missing field `artifact`")},
+      {m({s("vector"), kVector.map()}), err("missing field `artifact`")},
+      {a({}), err("missing field `artifact`")},
+      {m({s("artifact"), s("none"), s("artifact"), s("none")}), err("duplicate field `artifact`")},
+      {m({s("artifact"), "05"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {m({s("artifact"), s("manifest")}), err("unknown variant `manifest`, expected " + variants)},
+      {m({s("artifact"), s("None")}), err("unknown variant `None`, expected " + variants)},
+      {m({s("artifact"), "c3"}), err("invalid type: boolean `true`, expected variant identifier")},
+      {m({s("artifact"), "cd0001"}), err("invalid type: integer `1`, expected variant identifier")},
+      // The payload of each variant is a strict record of its fields.
+      {m({s("artifact"), s("sql_source_manifest"), s("manifest"), kManifest.map()}),
+       err("missing field `authorization`")},
+      {m({s("artifact"), s("sql_source_manifest"), s("manifest"), kManifest.map(), s("authorization"), "c0"}),
+       err("invalid type: unit value, expected struct SemanticAuthorizationReceipt")},
+      {m({s("artifact"), s("sql_source_manifest"), s("vector"), kVector.map()}),
+       err("unknown field `vector`, expected `manifest` or `authorization`")},
+      {m({s("artifact"), s("sql_source_manifest"), "02", "c0"}),
+       err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {m({s("artifact"), s("vector"), s("vector"), kVector.map(), s("manifest"), kManifest.map()}),
+       err("unknown field `manifest`, expected `vector`")},
+      {m({s("artifact"), s("vector"), "01", kVector.map()}),
+       err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {m({s("artifact"), s("vector"), s("vector"), kVector.map(), s("vector"), kVector.map()}),
+       err("duplicate field `vector`")},
+      {m({s("artifact"), s("graph_projection_manifest"), s("manifest"), kManifest.map()}),
+       err("unknown field `source_identity`, expected " + kProjectionNames)},
+      {m({s("artifact"), s("dead_letter"), s("dead_letter"), "c0"}),
+       err("invalid type: unit value, expected struct SemanticDeadLetter")},
+      {a({s("sql_source_manifest"), kManifest.map()}),
+       err("invalid length 1, expected struct variant SemanticStageArtifact::SqlSourceManifest with 2 elements")},
+      {a({s("vector")}),
+       err("invalid length 0, expected struct variant SemanticStageArtifact::Vector with 1 element")},
+      {a({s("graph_projection_manifest")}),
+       err("invalid length 0, expected struct variant SemanticStageArtifact::GraphProjectionManifest with 1 element")},
+      {a({s("vector"), kVector.map(), "01"}), err("invalid length 2, expected 1 element in sequence")},
+      {a({s("dead_letter"), kDeadLetter.map(), "01"}), err("invalid length 2, expected 1 element in sequence")},
+      // A nested record's refusal ends the artifact's read unchanged.
+      {m({s("artifact"), s("dead_letter"), s("dead_letter"), kDeadLetter.with("attempt", "cf0000000100000000").map()}),
+       err("invalid value: integer `4294967296`, expected u32")},
+      {m({s("artifact"), s("dead_letter"), s("dead_letter"),
+          kDeadLetter.with("failure_digest", s(std::string(64, 'f'))).map()}),
+       err("semantic digest must start with 'sha256:'")},
+      {m({s("artifact"), s("vector"), s("vector"), kVector.with("dimension", "cf0000000100000000").map()}),
+       err("invalid value: integer `4294967296`, expected u32")},
+      {m({s("artifact"), s("sql_source_manifest"), s("manifest"), kManifest.without("source_entity_id").map(),
+          s("authorization"), kReceipt.map()}),
+       err("missing field `source_entity_id`")},
   });
 }
 
