@@ -428,6 +428,33 @@ TEST(SemanticStages, Transitions) {
   });
 }
 
+// ---- the names of the two artifact enumerations: tag values and payload fields
+
+TEST(SemanticStages, ArtifactNames) {
+  const std::string stage_tags =
+      "one of `none`, `sql_source_manifest`, `graph_projection_manifest`, `vector`, `dead_letter`";
+  const std::string generation_tags = "one of `lexical_index_manifest`, `ann_index_manifest`, `activation`";
+  auto tagged = [](const std::string& tag, const std::string& key) { return m({s("artifact"), tag, s(key), "01"}); };
+  check(se::t_semantic_stage_artifact, {
+      {m({s("artifact"), s("Vector")}), err("unknown variant `Vector`, expected " + stage_tags)},
+      {m({s("artifact"), "05"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {m({s("artifact"), "cb3ff8000000000000"}), err("invalid type: floating point `1.5`, expected variant identifier")},
+      {tagged(s("sql_source_manifest"), "x"), err("unknown field `x`, expected `manifest` or `authorization`")},
+      {tagged(s("graph_projection_manifest"), "x"), err("unknown field `x`, expected `manifest`")},
+      {tagged(s("vector"), "manifest"), err("unknown field `manifest`, expected `vector`")},
+      {tagged("04", "x"), err("unknown field `x`, expected `dead_letter`")},
+      {m({s("artifact"), s("sql_source_manifest"), "02", "01"}),
+       err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+  });
+  check(se::t_semantic_generation_artifact, {
+      {m({s("artifact"), "04"}), err("invalid value: integer `4`, expected variant index 0 <= i < 3")},
+      {m({s("artifact"), s("none")}), err("unknown variant `none`, expected " + generation_tags)},
+      {tagged(s("lexical_index_manifest"), "x"), err("unknown field `x`, expected `manifest`")},
+      {tagged(b("ann_index_manifest"), "x"), err("unknown field `x`, expected `manifest`")},
+      {tagged(s("activation"), "x"), err("unknown field `x`, expected `target` or `pointer`")},
+  });
+}
+
 // ---- the outbox leases and records of the stage operations
 
 namespace mu = ov::protocol::mutation;
