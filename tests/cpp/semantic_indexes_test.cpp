@@ -71,6 +71,8 @@ TEST(SemanticIndexes, ModelIdentity) {
       {m({b("mod\xff"), s("x")}), err("unknown field `mod\xef\xbf\xbd`, expected " + kModelNames)},
       {m({ix(4), s("x")}), err("invalid value: integer `4`, expected field index 0 <= i < 4")},
       {m({"cc04", s("x")}), err("invalid value: integer `4`, expected field index 0 <= i < 4")},
+      {m({"cf0000000000000003", s(""), ix(0), s("e5-small"), ix(1), s("r2"), ix(2), s("abc")}), out},
+      {m({"ce00000001", s("x")}), err("invalid type: integer `1`, expected field identifier")},
       {m({"cd0001", s("x")}), err("invalid type: integer `1`, expected field identifier")},
       {m({"ff", s("x")}), err("invalid type: integer `-1`, expected field identifier")},
       {a({s("a"), s("b"), s("c")}), err("invalid length 3, expected struct SemanticModelIdentity with 4 elements")},
@@ -296,6 +298,361 @@ TEST(SemanticIndexes, AnnIndexManifest) {
   });
   check(se::t_semantic_lexical_index_manifest, {
       {lex_manifest(kAnnIdentity.map()).map(), err("unknown field `method`, expected " + kLexIdentityNames)},
+  });
+}
+
+// ---- semantic vectors
+
+Entries vector(const std::string& values = a({"ca3f800000", "cabf000000"})) {
+  return {{{"binding_id", s("b1")},
+           {"binding_digest", dg('1')},
+           {"generation", "03"},
+           {"source_entity_id", s("doc-1")},
+           {"source_revision", s("r9")},
+           {"model_digest", s("abc")},
+           {"preprocess_digest", s("abc")},
+           {"dimension", "03"},  // not compared with the values
+           {"purpose_id", s("search")},
+           {"policy_digest", s("abc")},
+           {"values", values},
+           {"values_digest", dg('2')}}};
+}
+
+const std::string kVectorNames =
+    "one of `binding_id`, `binding_digest`, `generation`, `source_entity_id`, `source_revision`, `model_digest`, "
+    "`preprocess_digest`, `dimension`, `purpose_id`, `policy_digest`, `values`, `values_digest`";
+
+TEST(SemanticIndexes, Vector) {
+  const std::string out = vector().map();
+  ASSERT_EQ(out.substr(0, 2), "8c");
+  const std::string five = vector(a({"00", "01", "02", "03", "04"})).map();
+  check(se::t_semantic_vector, {
+      {out, out},
+      {vector().reversed().map(), out},
+      {indexed(vector()), out},
+      {vector().seq(), out},
+      // the integer 1 and the double -0.5 are the singles 1.0 and -0.5
+      {vector(a({"01", "cbbfe0000000000000"})).map(), out},
+      // a double is narrowed to its nearest single; 2 becomes 2.0
+      {vector(a({"02", "cb3fb999999999999a"})).map(), vector(a({"ca40000000", "ca3dcccccd"})).map()},
+      // past the single range: an infinity of the input's sign
+      {vector(a({"cb483d6329f1c35ca5", "cbc83d6329f1c35ca5"})).map(), vector(a({"ca7f800000", "caff800000"})).map()},
+      {vector(a({"d0ff", "cf0000000100000000"})).map(), vector(a({"cabf800000", "ca4f800000"})).map()},
+      {vector(a({"ca7fc00000", "cbfff8000000000000"})).map(), vector(a({"ca7fc00000", "caffc00000"})).map()},
+      {vector("90").map(), vector("90").map()},
+      // the largest single stays; the double halfway past it rounds to even, an infinity
+      {vector(a({"cb47efffffe0000000", "cb47effffff0000000"})).map(), vector(a({"ca7f7fffff", "ca7f800000"})).map()},
+      {five, vector(a({"ca00000000", "ca3f800000", "ca40000000", "ca40400000", "ca40800000"})).map()},
+      {vector(b("ab")).map(), err("invalid type: byte array, expected a sequence")},
+      {vector(m({s("a"), "01"})).map(), err("invalid type: map, expected a sequence")},
+      {vector(a({"01", s("x")})).map(), err("invalid type: string \"x\", expected f32")},
+      {vector(a({"c0"})).map(), err("invalid type: unit value, expected f32")},
+      {vector().with("dimension", "cf0000000100000000").map(), err("invalid value: integer `4294967296`, expected u32")},
+      {vector().with("dimension", "ceffffffff").map(), vector().with("dimension", "ceffffffff").map()},
+      {vector().with("model_digest", s("")).map(), vector().with("model_digest", s("")).map()},
+      {vector().with("binding_digest", s("abc")).map(), err("semantic digest must start with 'sha256:'")},
+      {vector().with("source_entity_id", b("doc-1")).map(), out},
+      {m({ix(10), "90", ix(12), "00"}), err("invalid value: integer `12`, expected field index 0 <= i < 12")},
+      {m({s("Values"), "90"}), err("unknown field `Values`, expected " + kVectorNames)},
+      {m({s("generation"), "01", s("generation"), "01"}), err("duplicate field `generation`")},
+      {m({s("model_digest"), s("a"), ix(5), s("a")}), err("duplicate field `model_digest`")},
+      {vector().without("binding_id").without("values_digest").map(), err("missing field `binding_id`")},
+      {m({ix(10), "90"}), err("missing field `binding_id`")},
+      {header(false, 11) + vector().values(11), err("invalid length 11, expected struct SemanticVector with 12 elements")},
+      {header(false, 13) + vector().values(12) + "00", err("invalid length 13, expected 12 elements in sequence")},
+      {"01", err("invalid type: integer `1`, expected struct SemanticVector")},
+  });
+}
+
+// ---- activation targets and active pointers
+
+Entries activation_head(const std::string& lexical = kLexIdentity.map(), const std::string& ann = kAnnIdentity.map()) {
+  return {{{"tenant_id", s("t1")},
+           {"binding_id", s("b1")},
+           {"binding_digest", dg('1')},
+           {"generation", "03"},
+           {"source_revision", s("r9")},
+           {"vector_target_id", s("vt")},
+           {"lexical_index_identity", lexical},
+           {"ann_index_identity", ann},
+           {"composite_policy_digest", s("x")}}};
+}
+
+Entries target(const std::string& lexical = kLexIdentity.map(), const std::string& ann = kAnnIdentity.map()) {
+  return activation_head(lexical, ann).with("target_digest", dg('6'));
+}
+
+Entries pointer(const std::string& lexical = kLexIdentity.map(), const std::string& ann = kAnnIdentity.map()) {
+  return activation_head(lexical, ann).with("activation_receipt_digest", dg('7')).with("activated_at", s("not a time"));
+}
+
+const std::string kTargetNames =
+    "one of `tenant_id`, `binding_id`, `binding_digest`, `generation`, `source_revision`, `vector_target_id`, "
+    "`lexical_index_identity`, `ann_index_identity`, `composite_policy_digest`, `target_digest`";
+const std::string kPointerNames =
+    "one of `tenant_id`, `binding_id`, `binding_digest`, `generation`, `source_revision`, `vector_target_id`, "
+    "`lexical_index_identity`, `ann_index_identity`, `composite_policy_digest`, `activation_receipt_digest`, "
+    "`activated_at`";
+
+TEST(SemanticIndexes, ActivationTarget) {
+  const std::string out = target().map();
+  ASSERT_EQ(out.substr(0, 2 + s("tenant_id").size()), "8a" + s("tenant_id"));
+  check(se::t_semantic_activation_target, {
+      {out, out},
+      {target().reversed().map(), out},
+      {indexed(target()), out},
+      {target().seq(), out},
+      {target(kLexIdentity.seq(), kAnnIdentity.reversed().map()).map(), out},
+      {target().with("target_digest", s("x")).map(), err("semantic digest must start with 'sha256:'")},
+      {target().with("activation_receipt_digest", dg('7')).map(),
+       err("unknown field `activation_receipt_digest`, expected " + kTargetNames)},
+      {target().with("activated_at", s("now")).map(), err("unknown field `activated_at`, expected " + kTargetNames)},
+      {m({ix(10), s("x")}), err("invalid value: integer `10`, expected field index 0 <= i < 10")},
+      {header(false, 11) + target().values(10) + s("x"), err("invalid length 11, expected 10 elements in sequence")},
+      {target(kLexIdentity.without("purpose_id").map()).map(), err("missing field `purpose_id`")},
+      {target(kLexIdentity.map(), kLexIdentity.map()).map(),
+       err("unknown field `analyzer_id`, expected " + kAnnIdentityNames)},
+      {a({}), err("invalid length 0, expected struct SemanticActivationTarget with 10 elements")},
+      {b("t"), err("invalid type: byte array, expected struct SemanticActivationTarget")},
+  });
+}
+
+TEST(SemanticIndexes, ActivePointer) {
+  const std::string out = pointer().map();
+  const std::string other = pointer(kLexIdentity.with("generation", "09").map()).with("activated_at", s("")).map();
+  check(se::t_semantic_active_pointer, {
+      {out, out},
+      {pointer().reversed().map(), out},
+      {indexed(pointer()), out},
+      {pointer().seq(), out},
+      {other, other},
+      {pointer().with("composite_policy_digest", s("")).map(), pointer().with("composite_policy_digest", s("")).map()},
+      {pointer().with("activation_receipt_digest", s("x")).map(), err("semantic digest must start with 'sha256:'")},
+      {pointer().with("target_digest", dg('6')).map(), err("unknown field `target_digest`, expected " + kPointerNames)},
+      {m({ix(11), s("x")}), err("invalid value: integer `11`, expected field index 0 <= i < 11")},
+      {pointer().without("activated_at").map(), err("missing field `activated_at`")},
+      {pointer().without("tenant_id").without("activated_at").map(), err("missing field `tenant_id`")},
+      {header(false, 10) + pointer().values(10),
+       err("invalid length 10, expected struct SemanticActivePointer with 11 elements")},
+  });
+}
+
+// ---- generation artifacts
+
+const std::string kArtifact = s("artifact");
+
+TEST(SemanticIndexes, GenerationArtifact) {
+  const std::string lex = lex_manifest().map(), ann = ann_manifest().map();
+  const std::string lex_out = m({kArtifact, s("lexical_index_manifest"), s("manifest"), lex});
+  const std::string ann_out = m({kArtifact, s("ann_index_manifest"), s("manifest"), ann});
+  const std::string act_out =
+      m({kArtifact, s("activation"), s("target"), target().map(), s("pointer"), pointer().map()});
+  check(se::t_semantic_generation_artifact, {
+      {lex_out, lex_out},
+      {ann_out, ann_out},
+      {act_out, act_out},
+      // the tag may stand anywhere and is written first; by index or as bytes
+      {m({s("manifest"), lex, kArtifact, s("lexical_index_manifest")}), lex_out},
+      {m({s("manifest"), ann, b("artifact"), b("ann_index_manifest")}), ann_out},
+      {m({s("pointer"), pointer().map(), kArtifact, ix(2), ix(0), target().map()}), act_out},
+      {a({s("activation"), target().seq(), pointer().seq()}), act_out},
+      {m({kArtifact, s("activation"), b("pointer"), pointer().map(), b("target"), target().map()}), act_out},
+      {a({ix(1), ann}), ann_out},
+      {m({kArtifact, ix(3)}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {m({kArtifact, s("Activation")}),
+       err("unknown variant `Activation`, expected one of `lexical_index_manifest`, `ann_index_manifest`, `activation`")},
+      // the tag's value is judged when met, before the other keys
+      {m({s("bogus"), "01", kArtifact, s("vector")}),
+       err("unknown variant `vector`, expected one of `lexical_index_manifest`, `ann_index_manifest`, `activation`")},
+      {m({kArtifact, "cd0001"}), err("invalid type: integer `1`, expected variant identifier")},
+      {m({kArtifact, s("activation"), s("target"), target().map()}), err("missing field `pointer`")},
+      {m({kArtifact, s("activation"), s("pointer"), pointer().map()}), err("missing field `target`")},
+      {m({kArtifact, s("activation"), s("manifest"), lex}), err("unknown field `manifest`, expected `target` or `pointer`")},
+      {m({kArtifact, s("lexical_index_manifest"), s("target"), lex}), err("unknown field `target`, expected `manifest`")},
+      {m({kArtifact, s("ann_index_manifest"), ix(1), ann}), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {m({kArtifact, s("activation"), ix(2), ann}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {m({kArtifact, s("lexical_index_manifest"), s("manifest"), lex, s("manifest"), lex}),
+       err("duplicate field `manifest`")},
+      {m({kArtifact, s("activation"), kArtifact, s("activation")}), err("duplicate field `artifact`")},
+      {m({kArtifact, s("lexical_index_manifest")}), err("missing field `manifest`")},
+      {m({s("manifest"), lex}), err("missing field `artifact`")},
+      {"80", err("missing field `artifact`")},
+      {"90", err("missing field `artifact`")},
+      {a({s("activation"), target().map()}),
+       err("invalid length 1, expected struct variant SemanticGenerationArtifact::Activation with 2 elements")},
+      {a({s("lexical_index_manifest"), lex, lex}), err("invalid length 2, expected 1 element in sequence")},
+      {a({s("lexical_index_manifest")}),
+       err("invalid length 0, expected struct variant SemanticGenerationArtifact::LexicalIndexManifest with 1 element")},
+      {a({s("activation"), target().map(), pointer().map(), "c0"}), err("invalid length 3, expected 2 elements in sequence")},
+      // a manifest of the other kind is refused by the variant's own reader
+      {m({kArtifact, s("lexical_index_manifest"), s("manifest"), ann}),
+       err("unknown field `method`, expected " + kLexIdentityNames)},
+      {m({kArtifact, s("activation"), s("target"), pointer().map(), s("pointer"), pointer().map()}),
+       err("unknown field `activation_receipt_digest`, expected " + kTargetNames)},
+      {"01", err("invalid type: integer `1`, expected internally tagged enum SemanticGenerationArtifact")},
+      {s("activation"), err("invalid type: string \"activation\", expected internally tagged enum SemanticGenerationArtifact")},
+  });
+}
+
+// ---- generation dependencies, checkpoints and their updates
+
+const std::string kDep = s("dependency");
+
+const Entries kAggregate{{{"expected_entity_count", "0a"},
+                          {"completed_entity_count", "cd0400"},  // no relation to the expected count
+                          {"entity_set_digest", dg('a')},
+                          {"aggregate_receipt_digest", dg('b')},
+                          {"aggregate_artifact_digest", dg('c')}}};
+
+Entries checkpoint(const std::string& dependency = m({kDep, s("none")})) {
+  return {{{"binding_id", s("b1")},
+           {"binding_digest", dg('1')},
+           {"generation", "03"},
+           {"source_revision", s("r9")},
+           {"stage", s("S3")},
+           {"aggregate", kAggregate.map()},
+           {"dependency", dependency},
+           {"artifact_digest", dg('4')},
+           {"completed_at", s("2026-12-15T00:00:00Z")},
+           {"checkpoint_digest", dg('5')}}};
+}
+
+const Entries kMember{{{"source_entity_id", s("doc-1")},
+                       {"source_revision", s("r9")},
+                       {"receipt_digest", dg('8')},
+                       {"artifact_digest", dg('9')}}};
+
+Entries update(const std::string& expected = dg('0')) {
+  return {{{"expected_previous_checkpoint_digest", expected},
+           {"expected_previous_completed_count", "02"},
+           {"member", kMember.map()},
+           {"successor", checkpoint().map()}}};
+}
+
+const std::string kDependencyNames = "one of `none`, `checkpoint`, `activation`";
+
+TEST(SemanticIndexes, GenerationDependency) {
+  const std::string none = m({kDep, s("none")});
+  const std::string cp = m({kDep, s("checkpoint"), s("stage"), s("S2"), s("checkpoint_digest"), dg('1')});
+  const std::string act = m({kDep, s("activation"), s("lexical_checkpoint_digest"), dg('1'),
+                             s("ann_checkpoint_digest"), dg('2')});
+  check(se::t_semantic_generation_dependency, {
+      {none, none},
+      {a({s("none")}), none},
+      // `none` drops its other entries unread, whatever they are
+      {m({s("stage"), s("S1"), "01", "c3", kDep, s("none")}), none},
+      {a({s("none"), s("S1")}), err("invalid length 1, expected 0 elements in sequence")},
+      {cp, cp},
+      {m({s("checkpoint_digest"), dg('1'), s("stage"), s("S2"), kDep, s("checkpoint")}), cp},
+      {m({ix(1), dg('1'), kDep, ix(1), ix(0), m({s("S2"), "c0"})}), cp},
+      {a({s("checkpoint"), s("S2"), dg('1')}), cp},
+      {a({s("checkpoint"), s("S2")}),
+       err("invalid length 1, expected struct variant SemanticGenerationDependency::Checkpoint with 2 elements")},
+      {a({s("checkpoint"), s("S2"), dg('1'), "00"}), err("invalid length 3, expected 2 elements in sequence")},
+      {act, act},
+      {m({kDep, ix(2), s("ann_checkpoint_digest"), dg('2'), s("lexical_checkpoint_digest"), dg('1')}), act},
+      {a({s("activation"), dg('1')}),
+       err("invalid length 1, expected struct variant SemanticGenerationDependency::Activation with 2 elements")},
+      {"80", err("missing field `dependency`")},
+      {"90", err("missing field `dependency`")},
+      {m({kDep, s("none"), kDep, s("none")}), err("duplicate field `dependency`")},
+      {m({kDep, s("Checkpoint")}), err("unknown variant `Checkpoint`, expected " + kDependencyNames)},
+      {m({kDep, ix(3)}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {m({kDep, "c0"}), err("invalid type: unit value, expected variant identifier")},
+      {m({s("bogus"), "01", kDep, s("nothing")}), err("unknown variant `nothing`, expected " + kDependencyNames)},
+      {m({kDep, s("activation"), s("lexical_checkpoint_digest"), dg('1')}), err("missing field `ann_checkpoint_digest`")},
+      {m({kDep, s("activation"), s("stage"), s("S1")}),
+       err("unknown field `stage`, expected `lexical_checkpoint_digest` or `ann_checkpoint_digest`")},
+      {m({kDep, s("checkpoint"), s("stage"), s("S2")}), err("missing field `checkpoint_digest`")},
+      {m({kDep, s("checkpoint"), s("generation"), "01"}),
+       err("unknown field `generation`, expected `stage` or `checkpoint_digest`")},
+      {m({kDep, s("checkpoint"), ix(2), "01"}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {m({kDep, s("checkpoint"), s("stage"), s("S1"), s("stage"), s("S1")}), err("duplicate field `stage`")},
+      {m({kDep, s("checkpoint"), s("checkpoint_digest"), s("abc")}), err("semantic digest must start with 'sha256:'")},
+      {s("none"), err("invalid type: string \"none\", expected internally tagged enum SemanticGenerationDependency")},
+      {"02", err("invalid type: integer `2`, expected internally tagged enum SemanticGenerationDependency")},
+  });
+}
+
+const std::string kCheckpointNames =
+    "one of `binding_id`, `binding_digest`, `generation`, `source_revision`, `stage`, `aggregate`, `dependency`, "
+    "`artifact_digest`, `completed_at`, `checkpoint_digest`";
+
+TEST(SemanticIndexes, GenerationCheckpoint) {
+  const std::string out = checkpoint().map();
+  ASSERT_EQ(out.substr(0, 2), "8a");
+  const std::string act = m({kDep, s("activation"), s("lexical_checkpoint_digest"), dg('1'),
+                             s("ann_checkpoint_digest"), dg('2')});
+  check(se::t_semantic_generation_checkpoint, {
+      {out, out},
+      {checkpoint().reversed().map(), out},
+      {indexed(checkpoint()), out},
+      {checkpoint().seq(), out},
+      {checkpoint(a({s("none")})).map(), out},
+      {checkpoint(a({ix(2), dg('1'), dg('2')})).seq(), checkpoint(act).map()},
+      {checkpoint().with("aggregate", kAggregate.reversed().map()).map(), out},
+      {checkpoint().with("aggregate", kAggregate.seq()).map(), out},
+      {checkpoint().with("aggregate", "c0").map(),
+       err("invalid type: unit value, expected struct SemanticGenerationAggregate")},
+      {checkpoint().with("dependency", "c0").map(),
+       err("invalid type: unit value, expected internally tagged enum SemanticGenerationDependency")},
+      {checkpoint().without("dependency").map(), err("missing field `dependency`")},
+      {checkpoint().with("stage", m({s("S6"), "c0"})).map(), checkpoint().with("stage", s("S6")).map()},
+      {checkpoint().with("stage", s("S7")).map(),
+       err("unknown variant `S7`, expected one of `S1`, `S2`, `S3`, `S4`, `S5`, `S6`")},
+      {checkpoint().with("binding_digest", s("sha256:" + std::string(64, 'A'))).map(),
+       err("semantic digest must contain exactly 64 hexadecimal digits")},
+      {checkpoint().with("binding_digest", s(std::string(64, 'a'))).map(),
+       err("semantic digest must start with 'sha256:'")},
+      {m({ix(10), s("x")}), err("invalid value: integer `10`, expected field index 0 <= i < 10")},
+      {m({s("generation"), "01", s("generation"), "01"}), err("duplicate field `generation`")},
+      {m({s("member"), "01"}), err("unknown field `member`, expected " + kCheckpointNames)},
+      {header(false, 11) + checkpoint().values(10) + "00", err("invalid length 11, expected 10 elements in sequence")},
+      {header(false, 9) + checkpoint().values(9),
+       err("invalid length 9, expected struct SemanticGenerationCheckpoint with 10 elements")},
+      {checkpoint().with("aggregate", kAggregate.with("completed_entity_count", "ff").map()).map(),
+       err("invalid value: integer `-1`, expected u64")},
+      {checkpoint().with("aggregate", kAggregate.without("entity_set_digest").map()).map(),
+       err("missing field `entity_set_digest`")},
+      {checkpoint().with("aggregate", m({ix(5), "00"})).map(),
+       err("invalid value: integer `5`, expected field index 0 <= i < 5")},
+  });
+}
+
+TEST(SemanticIndexes, GenerationCheckpointUpdate) {
+  const std::string out = update().map();
+  const std::string absent = update("c0").map();
+  ASSERT_EQ(out.substr(0, 2), "84");
+  check(se::t_semantic_generation_checkpoint_update, {
+      {out, out},
+      {update().reversed().map(), out},
+      {update().seq(), out},
+      {indexed(update()), out},
+      // the first update expects no previous checkpoint: missing or nil, written as nil
+      {absent, absent},
+      {update().without("expected_previous_checkpoint_digest").map(), absent},
+      {update("c0").seq(), absent},
+      {update(s("abc")).map(), err("semantic digest must start with 'sha256:'")},
+      // the count need not agree with the successor's aggregate
+      {update().with("expected_previous_completed_count", "cd2710").map(),
+       update().with("expected_previous_completed_count", "cd2710").map()},
+      {update().without("expected_previous_completed_count").map(), err("missing field `expected_previous_completed_count`")},
+      {update().with("member", "c0").map(), err("invalid type: unit value, expected struct SemanticGenerationMember")},
+      {update().with("member", kMember.reversed().seq()).map(), err("semantic digest must start with 'sha256:'")},
+      {update().with("member", kMember.seq()).map(), out},
+      {update().with("member", kMember.with("stage", s("S1")).map()).map(),
+       err("unknown field `stage`, expected one of `source_entity_id`, `source_revision`, `receipt_digest`, "
+           "`artifact_digest`")},
+      {update().with("member", header(false, 3) + kMember.values(3)).map(),
+       err("invalid length 3, expected struct SemanticGenerationMember with 4 elements")},
+      {update().with("successor", checkpoint().without("checkpoint_digest").map()).map(),
+       err("missing field `checkpoint_digest`")},
+      {update().with("successor", "c0").map(), err("invalid type: unit value, expected struct SemanticGenerationCheckpoint")},
+      {header(false, 3) + update().values(3),
+       err("invalid length 3, expected struct SemanticGenerationCheckpointUpdate with 4 elements")},
+      {m({ix(4), "00"}), err("invalid value: integer `4`, expected field index 0 <= i < 4")},
+      {m({s("expected_previous_checkpoint_digest"), "c0", ix(0), "c0"}),
+       err("duplicate field `expected_previous_checkpoint_digest`")},
   });
 }
 

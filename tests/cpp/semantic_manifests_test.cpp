@@ -497,6 +497,7 @@ TEST(SemanticManifests, StageArtifactVariants) {
       // Other entries of `none` are dropped; the sequence form takes the tag alone.
       {m({s("artifact"), s("none"), s("manifest"), "01"}), none},
       {m({s("manifest"), "01", s("artifact"), "00"}), none},
+      {m({"c3", "c0", s("artifact"), s("none"), "cd0100", kManifest.map()}), none},
       {a({s("none")}), none},
       {a({s("none"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
       // The tag may stand anywhere; payload keys by name, bytes or position.
@@ -527,6 +528,8 @@ TEST(SemanticManifests, StageArtifactRefusals) {
       {m({s("artifact"), s("None")}), err("unknown variant `None`, expected " + variants)},
       {m({s("artifact"), "c3"}), err("invalid type: boolean `true`, expected variant identifier")},
       {m({s("artifact"), "cd0001"}), err("invalid type: integer `1`, expected variant identifier")},
+      {m({s("artifact"), m({s("none"), "c0"})}), err("invalid type: map, expected variant identifier")},
+      {a({"c0"}), err("invalid type: unit value, expected variant identifier")},
       // The payload of each variant is a strict record of its fields.
       {m({s("artifact"), s("sql_source_manifest"), s("manifest"), kManifest.map()}),
        err("missing field `authorization`")},
