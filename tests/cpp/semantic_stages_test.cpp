@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "msgpack/digest.hpp"
 #include "protocol/mutation/mutation.hpp"
@@ -222,6 +223,43 @@ TEST(SemanticStages, Predecessors) {
   });
 }
 
+// A generation checkpoint, as the coverage proof and the checkpoint update hold it.
+const Entries kCheckpoint{{
+    {"binding_id", s("b1")},
+    {"binding_digest", digest('1')},
+    {"generation", "07"},
+    {"source_revision", s("r1")},
+    {"stage", s("S3")},
+    {"aggregate", m({s("expected_entity_count"), "02", s("completed_entity_count"), "01", s("entity_set_digest"),
+                     digest('5'), s("aggregate_receipt_digest"), digest('6'), s("aggregate_artifact_digest"),
+                     digest('7')})},
+    {"dependency", m({s("dependency"), s("none")})},
+    {"artifact_digest", digest('8')},
+    {"completed_at", s("t1")},
+    {"checkpoint_digest", digest('9')},
+}};
+
+TEST(SemanticStages, CoveragePredecessor) {
+  const std::string coverage = m({s("proof"), s("generation_coverage"), s("checkpoint"), kCheckpoint.map()});
+  check(se::t_semantic_stage_predecessor, {
+      {coverage, "82" + s("proof") + s("generation_coverage") + s("checkpoint") + kCheckpoint.map()},
+      {m({s("checkpoint"), kCheckpoint.reversed().map(), s("proof"), "03"}), coverage},
+      // The sequence of the tag and the checkpoint in its own sequence form.
+      {a({s("generation_coverage"), kCheckpoint.seq()}), coverage},
+      {m({s("proof"), s("generation_coverage")}), err("missing field `checkpoint`")},
+      {a({s("generation_coverage")}),
+       err("invalid length 0, expected struct variant SemanticStagePredecessor::GenerationCoverage with 1 element")},
+      {a({s("generation_coverage"), kCheckpoint.map(), kNil}), err("invalid length 2, expected 1 element in sequence")},
+      {m({s("proof"), s("generation_coverage"), s("checkpoint"), kNil}),
+       err("invalid type: unit value, expected struct SemanticGenerationCheckpoint")},
+      // The checkpoint's own refusals pass through unchanged.
+      {m({s("proof"), s("generation_coverage"), s("checkpoint"), kCheckpoint.with("stage", s("S0")).map()}),
+       err("unknown variant `S0`, expected " + kStageNames)},
+      {m({s("proof"), s("generation_coverage"), s("checkpoint"), kCheckpoint.without("dependency").map()}),
+       err("missing field `dependency`")},
+  });
+}
+
 // ---- intents
 
 const Entries kIntent{{
@@ -333,6 +371,170 @@ TEST(SemanticStages, Receipts) {
        err("invalid length 4, expected struct SemanticStageReceipt with 5 elements")},
       {kReceipt.with("x", "00").seq(), err("invalid length 6, expected 5 elements in sequence")},
       {"01", err("invalid type: integer `1`, expected struct SemanticStageReceipt")},
+  });
+}
+
+// ---- transitions
+
+const std::string kMember =
+    m({s("source_entity_id"), s("e1"), s("source_revision"), s("r1"), s("receipt_digest"), digest('a'),
+       s("artifact_digest"), digest('b')});
+const Entries kUpdate{{
+    {"expected_previous_checkpoint_digest", kNil},
+    {"expected_previous_completed_count", "00"},
+    {"member", kMember},
+    {"successor", kCheckpoint.map()},
+}};
+
+const Entries kTransition{{
+    {"intent", kIntent.map()},
+    {"receipt", kReceipt.map()},
+    {"generation_checkpoint", kNil},
+}};
+
+const std::string kTransitionNames = "one of `intent`, `receipt`, `generation_checkpoint`";
+
+TEST(SemanticStages, Transitions) {
+  const std::string without_update = kTransition.map();
+  const std::string with_update = kTransition.with("generation_checkpoint", kUpdate.map()).map();
+  check(se::t_semantic_stage_transition, {
+      {without_update, "83" + s("intent") + kIntent.map() + s("receipt") + kReceipt.map() +
+                           s("generation_checkpoint") + "c0"},
+      // An absent update and a nil one are both none, written as nil.
+      {kTransition.without("generation_checkpoint").map(), without_update},
+      {kTransition.reversed().map(), without_update},
+      {kTransition.seq(), without_update},
+      {with_update, with_update},
+      {kTransition.with("generation_checkpoint", kUpdate.seq()).seq(), with_update},
+      {m({"02", kUpdate.map(), "01", kReceipt.map(), "00", kIntent.map()}), with_update},
+      // A receipt naming another intent digest than its intent carries is read as it stands.
+      {kTransition.with("receipt", kReceipt.with("intent_digest", digest('f')).map()).map(),
+       kTransition.with("receipt", kReceipt.with("intent_digest", digest('f')).map()).map()},
+      {m({s("generation_checkpoint"), kNil, s("generation_checkpoint"), kUpdate.map()}),
+       err("duplicate field `generation_checkpoint`")},
+      {a({kIntent.map(), kReceipt.map()}), err("invalid length 2, expected struct SemanticStageTransition with 3 elements")},
+      {a({kIntent.map(), kReceipt.map(), kNil, kNil}), err("invalid length 4, expected 3 elements in sequence")},
+      {m({}), err("missing field `intent`")},
+      {m({s("intent"), kIntent.map()}), err("missing field `receipt`")},
+      {m({"03", kNil}), err("invalid value: integer `3`, expected field index 0 <= i < 3")},
+      {kTransition.with("update", kNil).map(), err("unknown field `update`, expected " + kTransitionNames)},
+      {kTransition.with("generation_checkpoint", "01").map(),
+       err("invalid type: integer `1`, expected struct SemanticGenerationCheckpointUpdate")},
+      {kTransition.with("generation_checkpoint", kUpdate.without("member").map()).map(), err("missing field `member`")},
+      {kTransition.with("intent", kIntent.without("stage").map()).map(), err("missing field `stage`")},
+      {kTransition.with("receipt", kReceipt.with("outcome", s("done")).map()).map(),
+       err("unknown variant `done`, expected " + kOutcomeNames)},
+      {s("t"), err("invalid type: string \"t\", expected struct SemanticStageTransition")},
+  });
+}
+
+// ---- the names of the two artifact enumerations: tag values and payload fields
+
+TEST(SemanticStages, ArtifactNames) {
+  const std::string stage_tags =
+      "one of `none`, `sql_source_manifest`, `graph_projection_manifest`, `vector`, `dead_letter`";
+  const std::string generation_tags = "one of `lexical_index_manifest`, `ann_index_manifest`, `activation`";
+  auto tagged = [](const std::string& tag, const std::string& key) { return m({s("artifact"), tag, s(key), "01"}); };
+  check(se::t_semantic_stage_artifact, {
+      {m({s("artifact"), s("Vector")}), err("unknown variant `Vector`, expected " + stage_tags)},
+      {m({s("artifact"), "05"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {m({s("artifact"), "cb3ff8000000000000"}), err("invalid type: floating point `1.5`, expected variant identifier")},
+      {tagged(s("sql_source_manifest"), "x"), err("unknown field `x`, expected `manifest` or `authorization`")},
+      {tagged(s("graph_projection_manifest"), "x"), err("unknown field `x`, expected `manifest`")},
+      {tagged(s("vector"), "manifest"), err("unknown field `manifest`, expected `vector`")},
+      {tagged("04", "x"), err("unknown field `x`, expected `dead_letter`")},
+      {m({s("artifact"), s("sql_source_manifest"), "02", "01"}),
+       err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+  });
+  check(se::t_semantic_generation_artifact, {
+      {m({s("artifact"), "04"}), err("invalid value: integer `4`, expected variant index 0 <= i < 3")},
+      {m({s("artifact"), s("none")}), err("unknown variant `none`, expected " + generation_tags)},
+      {tagged(s("lexical_index_manifest"), "x"), err("unknown field `x`, expected `manifest`")},
+      {tagged(b("ann_index_manifest"), "x"), err("unknown field `x`, expected `manifest`")},
+      {tagged(s("activation"), "x"), err("unknown field `x`, expected `target` or `pointer`")},
+  });
+}
+
+// ---- the outbox leases and records of the stage operations
+
+namespace mu = ov::protocol::mutation;
+namespace ob = ov::protocol::outbox;
+
+// The identity digest as the array of 32 unsigned integers it travels as
+// (header dc 00 20; a byte from 0x80 up as cc and the byte).
+std::string identity_digest_hex(const ov::mp::Digest32& d) {
+  std::string out = "dc0020";
+  for (std::uint8_t x : d) {
+    const std::string one(1, static_cast<char>(x));
+    out += (x >= 0x80 ? "cc" : "") + compact_hex(one);
+  }
+  return out;
+}
+
+// A valid identity of tenant "t", incarnation "i" and the given scope.
+std::string identity(const mu::ScopeView& view, const std::string& scope) {
+  const auto digest = std::get<ov::mp::Digest32>(mu::compute_mutation_scope_digest("t", view, "i"));
+  return m({s("tenant"), s("t"), s("scope"), scope, s("incarnation_id"), s("i"), s("identity_digest"),
+            identity_digest_hex(digest)});
+}
+
+const std::string kKvScope = m({s("kind"), s("native"), s("domain"), s("kv_store"), s("resource"), s("r1")});
+const std::string kGraphScope = m({s("kind"), s("graph"), s("graph"), s("g")});
+const std::string kKvIdentity = identity({true, 5, "r1"}, kKvScope);
+const std::string kGraphIdentity = identity({false, 0, "g"}, kGraphScope);
+
+const std::string kOutboxIntent =
+    m({s("topic"), s("semantic"), s("key"), s("k1"), s("payload"), "c403010203", s("headers"), m({s("a"), s("1")})});
+const std::string kCommitted = m({s("graph"), m({s("source"), "01", s("target"), "02"})});
+
+Entries outbox_record(const std::string& identity) {
+  return Entries{{
+      {"schema_version", "01"},
+      {"batch_id", s("b")},
+      {"ordinal", "00"},
+      {"identity", identity},
+      {"committed_version", kCommitted},
+      {"commit_sequence", "05"},
+      {"intent", kOutboxIntent},
+      {"created_at_ms", "cf0000010000000000"},
+  }};
+}
+
+Entries lease(const std::string& record) {
+  return Entries{{
+      {"record", record},
+      {"consumer", s("stage-worker")},
+      {"lease_epoch", "03"},
+      {"lease_until_ms", "00"},
+      {"attempt", "ceffffffff"},
+  }};
+}
+
+TEST(SemanticStages, OutboxLeasesAndRecords) {
+  const Entries kv_record = outbox_record(kKvIdentity);
+  const Entries graph_record = outbox_record(kGraphIdentity);
+  // A native scope: tag first, then the domain's wire name and the resource.
+  ASSERT_EQ(kKvScope, "83" + s("kind") + s("native") + s("domain") + s("kv_store") + s("resource") + s("r1"));
+  // A graph scope: the tag value and the field key are the same word.
+  ASSERT_EQ(kGraphScope, "82" + s("kind") + s("graph") + s("graph") + s("g"));
+  const std::string kv_lease = lease(kv_record.map()).map();
+  check(ob::t_mutation_outbox_lease, {
+      // attempt 4294967295 as ce ff ff ff ff, lease_until_ms 0 as 00.
+      {kv_lease, kv_lease},
+      {lease(graph_record.map()).map(), lease(graph_record.map()).map()},
+      // The sequence form, the record nested as a sequence too, is written back as maps.
+      {lease(kv_record.seq()).seq(), kv_lease},
+      {lease(kv_record.map()).with("attempt", "cf0000000100000000").map(),
+       err("invalid value: integer `4294967296`, expected u32")},
+      {lease(kv_record.map()).without("consumer").map(), err("missing field `consumer`")},
+      {a({kv_record.map(), s("w"), "03", "00"}), err("invalid length 4, expected struct MutationOutboxLease with 5 elements")},
+  });
+  check(ob::t_mutation_outbox_record, {{kv_record.map(), kv_record.map()}});
+  // Every storage domain is written by its wire name; index 13 is the last.
+  check(mu::t_mutation_domain, {
+      {m({"0d", kNil}), s("control_plane")},
+      {m({"08", kNil}), s("semantic_index")},
+      {m({"0e", kNil}), err("invalid value: integer `14`, expected variant index 0 <= i < 14")},
   });
 }
 

@@ -33,20 +33,21 @@ constexpr Field kGenerationCheckpointFields[] = {
     {"stage", &t_semantic_stage},
     {"checkpoint_digest", &t_sem_digest},
 };
+constexpr Field kGenerationCoverageFields[] = {{"checkpoint", &t_semantic_generation_checkpoint}};
 constexpr Field kActivationFields[] = {
     {"lexical_checkpoint_digest", &t_sem_digest},
     {"ann_checkpoint_digest", &t_sem_digest},
 };
 constexpr Record kEntityReceipt{"EntityReceipt", "SemanticStagePredecessor", kEntityReceiptFields};
 constexpr Record kGenerationCheckpoint{"GenerationCheckpoint", "SemanticStagePredecessor", kGenerationCheckpointFields};
+constexpr Record kGenerationCoverage{"GenerationCoverage", "SemanticStagePredecessor", kGenerationCoverageFields};
 constexpr Record kActivation{"Activation", "SemanticStagePredecessor", kActivationFields};
 
 constexpr Variant kPredecessors[] = {
     {"none", "None", Form::Unit},
     {"entity_receipt", "EntityReceipt", Form::Struct, nullptr, &kEntityReceipt},
     {"generation_checkpoint", "GenerationCheckpoint", Form::Struct, nullptr, &kGenerationCheckpoint},
-    // Waits for the generation checkpoint record, which it holds.
-    {"generation_coverage", "GenerationCoverage", Form::Pending},
+    {"generation_coverage", "GenerationCoverage", Form::Struct, nullptr, &kGenerationCoverage},
     {"activation", "Activation", Form::Struct, nullptr, &kActivation},
 };
 
