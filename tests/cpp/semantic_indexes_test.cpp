@@ -1,5 +1,5 @@
 // Index and generation records of the semantic index pipeline: model
-// identities, lexical and ANN index specifications, identities and manifests,
+// identities, lexical and ANN index specs, identities and manifests,
 // vectors, activation targets and active pointers, and the generation artifact
 // that carries the manifests and the activation. Every record is strict: read
 // from a map (names, byte-string names or field indexes as keys) or from the

@@ -90,11 +90,11 @@ extern const codec::Type t_semantic_authorization_receipt;
 
 // ---- stC: index, generation, model, vector and activation records
 
-// Index and generation records: model identity, lexical and ANN index
-// specifications, identities and manifests, the ANN method and distance metric,
-// semantic vectors, activation targets and active pointers, generation
-// dependencies, aggregates, members, checkpoints, checkpoint updates and
-// generation artifacts.
+// Index and generation records: model identity; lexical and ANN index specs
+// (what a binding asks for), identities and manifests; the ANN method and the
+// distance metric; semantic vectors, activation targets and active pointers;
+// generation dependencies, aggregates, members, checkpoints, checkpoint updates
+// and generation artifacts.
 namespace ov::protocol::semantic {
 
 extern const codec::Record kSemanticModelIdentity;         // model_id, model_revision, preprocess/model digests (texts)
