@@ -363,6 +363,15 @@ TEST(ConnectorPackModelFacts, CarriedByAnnotations) {
       {kEntry.with("annotations", a({"90", "90", "90", "90", "90", "c0", "c0", "c0", "c0", "c0", "c0", "c0",
                                      kModel.seq()})).map(),
        annotated},
+      // a per-call price alone: four entries, the per-token amounts as nil; latency in its smallest form
+      {kEntry.with("annotations", m({s("cost"), m({s("currency"), s("USD"), s("per_call_micros"), "ccfa"}),
+                                     s("latency_declared"), m({s("p95_ms"), "cd01e0", s("p50_ms"), "78"}),
+                                     s("tool_mode"), s("condensed")})).map(),
+       kEntry.with("annotations",
+                   kAnnotations.with("cost", m({s("currency"), s("USD"), s("per_call_micros"), "ccfa",
+                                                s("input_per_mtok_micros"), "c0", s("output_per_mtok_micros"), "c0"}))
+                       .with("latency_declared", m({s("p50_ms"), "78", s("p95_ms"), "cd01e0"}))
+                       .with("tool_mode", s("condensed")).map()).map()},
       {kEntry.with("annotations", m({s("model"), "80"})).map(), err("missing field `provider`")},
       {kEntry.with("annotations", m({s("model"), "c0", s("model"), "c0"})).map(), err("duplicate field `model`")},
   });

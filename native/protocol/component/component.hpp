@@ -1,5 +1,6 @@
 // Agent components: the reference to a published component that other domains
-// carry, the kind of component it names, and the records of connector packs.
+// carry, the kind of component it names, the records of connector packs, and
+// the model behind a pack item with what evaluations measured of it.
 #pragma once
 
 #include "codec/schema.hpp"
