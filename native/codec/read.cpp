@@ -366,7 +366,10 @@ namespace {
 
 std::vector<std::string_view> field_names(const Record& r) {
   std::vector<std::string_view> names;
-  for (const Field& f : r.fields) names.push_back(f.name);
+  for (const Field& f : r.fields) {
+    if (!f.alias.empty()) names.push_back(f.alias);
+    names.push_back(f.name);
+  }
   return names;
 }
 
@@ -389,7 +392,10 @@ bool identify_field(const Record& r, const Value& key, std::size_t& index, std::
   index = kSkipKey;
   if (key.is_text() || key.is_bytes()) {
     for (std::size_t k = 0; k < n; ++k)
-      if (r.fields[k].name == key.s) { index = k; return true; }
+      if (r.fields[k].name == key.s || (!r.fields[k].alias.empty() && r.fields[k].alias == key.s)) {
+        index = k;
+        return true;
+      }
     if (flat) {
       index = kLeftover;
       if (key.is_text() || is_utf8(key.s)) leftover = "unknown field `" + std::string(key.s) + "`";

@@ -81,6 +81,10 @@ struct Field {
   Presence presence = Presence::Required;
   Skip skip = Skip::Never;
   std::uint32_t skip_variant = 0;
+  // A second key that names the field on reading (never written). Refusals name
+  // the field by `name`; the list of an unknown-field refusal shows the alias
+  // just before it.
+  std::string_view alias{};
 };
 
 enum RecordFlags : std::uint8_t {

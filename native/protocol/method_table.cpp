@@ -7,6 +7,7 @@
 #include "protocol/access/access.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
+#include "protocol/connector/connector.hpp"
 #include "protocol/connector/fleet.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/governance/governance.hpp"
@@ -469,7 +470,7 @@ const Variant kVariants[kMethodCount] = {
     {"DecisionEval", {}, P},
     {"DecisionLog", {}, P},
     {"Solve", {}, P},
-    {"ConnectorPack", {}, P},
+    {"ConnectorPack", {}, S, nullptr, &connector::kConnectorPack},
     {"SourceIngest", {}, S, nullptr, &ingest::kSourceIngest},
     {"SourceIngestStatus", {}, S, nullptr, &ingest::kSourceIngestStatus},
     {"WriteBack", {}, S, nullptr, &ingest::kWriteBack},

@@ -176,9 +176,204 @@ TEST(ConnectorPackEntry, Refusals) {
            "`output_per_mtok_micros`")},
       {kEntry.with("annotations", m({s("latency_declared"), a({"00", "cf0000000100000000"})})).map(),
        err("invalid value: integer `4294967296`, expected u32")},
-      // model facts are not read by this build: only none passes
+      // model facts are read by their own record, whose refusals pass unchanged
       {kEntry.with("annotations", m({s("model"), m({s("provider"), s("p")})})).map(),
-       err("pack model facts are not supported by this build")},
+       err("missing field `model_identity`")},
+  });
+}
+
+// ---- model facts, measured facts and observation references
+
+const std::string kRunRef = m({s("evaluation_id"), s("ev1"), s("digest"), s("d1")});
+const std::string kShell = m({s("value"), s("medium"), s("evaluation_run_ref"), kRunRef});
+const std::string kStopping = m({s("value"), s("over_verifies"), s("evaluation_run_ref"), kRunRef});
+const Entries kModel{{{"provider", s("acme")}, {"model_identity", s("m-1")}, {"context_window_tokens", "cd2000"},
+                      {"max_output_tokens", "cd1000"}, {"supports_tools", "c3"},
+                      {"supports_structured_output", "c2"}, {"supports_vision", "c0"},
+                      {"shell_proficiency", kShell}, {"stopping_behaviour", kStopping}}};
+// Without measured facts: seven entries, the capabilities as nil when not declared.
+const Entries kModelBare = kModel.with("supports_tools", "c0").with("supports_structured_output", "c0")
+                               .without("shell_proficiency").without("stopping_behaviour");
+const std::string kTwelveModelKeys =
+    "one of `provider`, `model_identity`, `contextWindowTokens`, `context_window_tokens`, `max_output_tokens`, "
+    "`supports_tools`, `supports_structured_output`, `supports_vision`, `shellProficiency`, `shell_proficiency`, "
+    "`stoppingBehaviour`, `stopping_behaviour`";
+
+TEST(ConnectorPackModelFacts, MeasuredFactsWrittenOnlyWhenPresent) {
+  const std::string four = m({s("provider"), s("acme"), s("model_identity"), s("m-1"), s("contextWindowTokens"),
+                              "cd2000", s("max_output_tokens"), "cd1000"});
+  check(cp::t_pack_model_facts, {
+      {kModel.map(), kModel.map()},
+      {kModel.reversed().map(), kModel.map()},
+      {kModel.seq(), kModel.map()},
+      // the aliases read as their fields and are written under the first key
+      {four, kModelBare.map()},
+      {m({s("provider"), s("acme"), s("model_identity"), s("m-1"), s("context_window_tokens"), "cd2000",
+          s("max_output_tokens"), "cd1000", s("shellProficiency"), kShell, s("stoppingBehaviour"), kStopping}),
+       kModelBare.with("shell_proficiency", kShell).with("stopping_behaviour", kStopping).map()},
+      {m({s("provider"), s("acme"), s("model_identity"), s("m-1"), b("contextWindowTokens"), "cd2000",
+          s("max_output_tokens"), "cd1000"}),
+       kModelBare.map()},
+      {m({"00", s("acme"), "01", s("m-1"), "02", "cd2000", "cc03", "cd1000"}), kModelBare.map()},
+      // a sequence of four to nine; nil measured facts are absent and left out
+      {a({s("acme"), s("m-1"), "cd2000", "cd1000"}), kModelBare.map()},
+      {"99" + kModel.with("shell_proficiency", "c0").values(9), kModel.without("shell_proficiency").map()},
+      {kModel.with("shell_proficiency", "c0").with("stopping_behaviour", "c0").map(),
+       kModel.without("shell_proficiency").without("stopping_behaviour").map()},
+      // eight entries whose last is the stopping behaviour
+      {kModelBare.with("stopping_behaviour", kStopping).map(), kModelBare.with("stopping_behaviour", kStopping).map()},
+      {kModel.with("context_window_tokens", "cfffffffffffffffff").with("max_output_tokens", "d000").map(),
+       kModel.with("context_window_tokens", "cfffffffffffffffff").with("max_output_tokens", "00").map()},
+      {kModel.with("provider", s("")).with("model_identity", b("m")).map(),
+       kModel.with("provider", s("")).with("model_identity", s("m")).map()},
+  });
+  EXPECT_EQ(kModelBare.map().substr(0, 2), "87");
+  EXPECT_EQ(kModelBare.with("stopping_behaviour", kStopping).map().substr(0, 2), "88");
+  EXPECT_EQ(kModel.map().substr(0, 2), "89");
+}
+
+TEST(ConnectorPackModelFacts, Refusals) {
+  check(cp::t_pack_model_facts, {
+      {"c0", err("invalid type: unit value, expected struct PackModelFacts")},
+      {kModel.with("contextWindowTokens", "01").map(), err("duplicate field `context_window_tokens`")},
+      {kModel.without("shell_proficiency").with("shellProficiency", kShell).with("shell_proficiency", "c0").map(),
+       err("duplicate field `shell_proficiency`")},
+      {kModel.with("stoppingBehaviour", "c0").map(), err("duplicate field `stopping_behaviour`")},
+      {kModel.without("max_output_tokens").map(), err("missing field `max_output_tokens`")},
+      {kModel.without("max_output_tokens").without("provider").map(), err("missing field `provider`")},
+      {kModel.with("supports_vision", "01").map(), err("invalid type: integer `1`, expected a boolean")},
+      {kModel.with("Provider", s("x")).map(), err("unknown field `Provider`, expected " + kTwelveModelKeys)},
+      {kModel.with("context_windowTokens", "01").map(),
+       err("unknown field `context_windowTokens`, expected " + kTwelveModelKeys)},
+      {m({"09", "c0"}), err("invalid value: integer `9`, expected field index 0 <= i < 9")},
+      {m({"cd0000", s("acme")}), err("invalid type: integer `0`, expected field identifier")},
+      {a({s("acme"), s("m-1"), "01"}), err("invalid length 3, expected struct PackModelFacts with 9 elements")},
+      {"9a" + kModel.values(9) + "c0", err("invalid length 10, expected 9 elements in sequence")},
+      {kModel.with("context_window_tokens", "ff").map(), err("invalid value: integer `-1`, expected u64")},
+      {kModel.with("max_output_tokens", s("1")).map(), err("invalid type: string \"1\", expected u64")},
+      {kModel.with("provider", "c0").map(), err("invalid type: unit value, expected a string")},
+      {kModel.with("shell_proficiency", s("medium")).map(),
+       err("invalid type: string \"medium\", expected struct MeasuredFact")},
+  });
+}
+
+std::string shell(const std::string& fact) { return kModelBare.with("shell_proficiency", fact).map(); }
+std::string run_ref(const std::string& id, const std::string& digest) {
+  return m({s("evaluation_id"), s(id), s("digest"), s(digest)});
+}
+std::string shell_ref(const std::string& ref) {
+  return shell(m({s("value"), s("low"), s("evaluation_run_ref"), ref}));
+}
+
+TEST(ConnectorPackModelFacts, MeasuredFacts) {
+  const std::string low = m({s("value"), s("low"), s("evaluation_run_ref"), kRunRef});
+  const std::string high = m({s("value"), s("high"), s("evaluation_run_ref"), kRunRef});
+  check(cp::t_pack_model_facts, {
+      {shell(m({s("evaluation_run_ref"), kRunRef, s("value"), s("medium")})), shell(kShell)},
+      {shell(a({s("medium"), a({s("ev1"), s("d1")})})), shell(kShell)},
+      {shell(m({"00", s("medium"), "01", m({s("digest"), s("d1"), s("evaluation_id"), s("ev1")})})), shell(kShell)},
+      // the level as a one-entry map from its name or index to nil or an empty map
+      {shell(m({s("value"), m({s("medium"), "c0"}), s("evaluation_run_ref"), kRunRef})), shell(kShell)},
+      {shell(m({s("value"), m({s("medium"), "80"}), s("evaluation_run_ref"), kRunRef})), shell(kShell)},
+      {shell(m({s("value"), m({"01", "c0"}), s("evaluation_run_ref"), kRunRef})), shell(kShell)},
+      {shell(m({s("value"), m({b("high"), "c0"}), s("evaluation_run_ref"), kRunRef})), shell(high)},
+      {shell(a({m({"00", "80"}), a({s("ev1"), s("d1")})})), shell(low)},
+      {kModelBare.with("stopping_behaviour", a({s("stops_early"), kRunRef})).map(),
+       kModelBare.with("stopping_behaviour", m({s("value"), s("stops_early"), s("evaluation_run_ref"), kRunRef})).map()},
+      {kModelBare.with("stopping_behaviour", a({m({"01", "c0"}), kRunRef})).map(),
+       kModelBare.with("stopping_behaviour", m({s("value"), s("balanced"), s("evaluation_run_ref"), kRunRef})).map()},
+      // the component text rule: 1 to 4096 bytes, white space inside but not around, no control character
+      {shell_ref(run_ref(std::string(4096, 'e'), "d")), shell_ref(run_ref(std::string(4096, 'e'), "d"))},
+      {shell_ref(run_ref(repeat("\xc3\xa9", 2000), "d")), shell_ref(run_ref(repeat("\xc3\xa9", 2000), "d"))},
+      {shell_ref(run_ref("a b\xc2\xa0" "c\xe3\x80\x80" "d", "d")), shell_ref(run_ref("a b\xc2\xa0" "c\xe3\x80\x80" "d", "d"))},
+  });
+}
+
+TEST(ConnectorPackModelFacts, MeasuredFactRefusals) {
+  const std::string id_invalid = err("agent component latency_observed_ref.evaluation_id is invalid");
+  const std::string digest_invalid = err("agent component latency_observed_ref.digest is invalid");
+  check(cp::t_pack_model_facts, {
+      {shell("80"), err("missing field `value`")},
+      {shell(m({s("value"), s("low")})), err("missing field `evaluation_run_ref`")},
+      {shell(m({s("value"), s("low"), s("evaluation_run_ref"), kRunRef, s("run"), "c0"})),
+       err("unknown field `run`, expected `value` or `evaluation_run_ref`")},
+      {shell(m({"02", s("low")})), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {shell(m({"cd0001", kRunRef})), err("invalid type: integer `1`, expected field identifier")},
+      {shell(m({s("value"), s("low"), "00", s("low")})), err("duplicate field `value`")},
+      {shell(a({s("medium")})), err("invalid length 1, expected struct MeasuredFact with 2 elements")},
+      {shell("90"), err("invalid length 0, expected struct MeasuredFact with 2 elements")},
+      {shell(a({s("medium"), kRunRef, "c0"})), err("invalid length 3, expected 2 elements in sequence")},
+      {shell(a({m({s("medium"), "00"}), kRunRef})), err("invalid type: integer `0`, expected unit")},
+      {shell(a({"80", kRunRef})), err("invalid value: map, expected map with a single key")},
+      {shell(a({m({s("low"), "c0", s("high"), "c0"}), kRunRef})), err("invalid value: map, expected map with a single key")},
+      {shell(a({s("Medium"), kRunRef})), err("unknown variant `Medium`, expected one of `low`, `medium`, `high`")},
+      {shell(a({m({"03", "c0"}), kRunRef})), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {shell(a({"01", kRunRef})), err("invalid type: integer `1`, expected string or map")},
+      {shell(a({b("low"), kRunRef})), err("invalid type: byte array, expected string or map")},
+      {kModelBare.with("stopping_behaviour", a({s("medium"), kRunRef})).map(),
+       err("unknown variant `medium`, expected one of `stops_early`, `balanced`, `over_verifies`")},
+      {shell(a({s("low"), a({s("ev1")})})), err("invalid length 1, expected struct ObservationRef with 2 elements")},
+      {shell(a({s("low"), m({s("evaluation_id"), s("e"), s("digest"), s("d"), s("run"), s("r")})})),
+       err("unknown field `run`, expected `evaluation_id` or `digest`")},
+      // the component text rule, the identifier before the digest; the text is never quoted
+      {shell_ref(run_ref("", "")), id_invalid},
+      {shell_ref(run_ref(std::string(4097, 'e'), "d")), id_invalid},
+      {shell_ref(run_ref(repeat("\xc3\xa9", 2049), "d")), id_invalid},
+      {shell_ref(run_ref(" ev", "d")), id_invalid},
+      {shell_ref(run_ref("ev\n", "d")), id_invalid},
+      {shell_ref(run_ref("ev\xc2\xa0", "d")), id_invalid},
+      {shell_ref(run_ref("\xe3\x80\x80" "ev", "d")), id_invalid},
+      {shell_ref(run_ref("   ", "d")), id_invalid},
+      {shell_ref(run_ref("e\tv", "d")), id_invalid},
+      {shell_ref(run_ref("e\x7fv", "d")), id_invalid},
+      {shell_ref(run_ref("e\xc2\x85v", "d")), id_invalid},
+      {shell_ref(run_ref("ev", "d ")), digest_invalid},
+      {shell_ref(run_ref("ev", "")), digest_invalid},
+  });
+  // the same rule whichever field holds the measured fact
+  check(cp::t_pack_model_facts, {
+      {kModelBare.with("stopping_behaviour", a({s("balanced"), run_ref("ev", "d\x01")})).map(), digest_invalid},
+  });
+}
+
+TEST(ConnectorPackModelFacts, PlainObservationReference) {
+  const std::string ref = run_ref("ev1", "d1");
+  check(cp::t_observation_ref, {
+      {m({s("digest"), s("d1"), s("evaluation_id"), s("ev1")}), ref},
+      {a({s("ev1"), s("d1")}), ref},
+      {m({"00", s("ev1"), "01", s("d1")}), ref},
+      // no text rule outside a measured fact
+      {run_ref("", " d "), run_ref("", " d ")},
+      {m({"02", s("x")}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {a({s("ev1")}), err("invalid length 1, expected struct ObservationRef with 2 elements")},
+      {a({s("ev1"), s("d1"), s("x")}), err("invalid length 3, expected 2 elements in sequence")},
+  });
+  EXPECT_EQ(ref.substr(0, 4), "82ad");
+}
+
+TEST(ConnectorPackModelFacts, CarriedByAnnotations) {
+  const std::string annotated = kEntry.with("annotations", kAnnotations.with("model", kModel.map()).map()).map();
+  check(cp::t_pack_entry, {
+      {kEntry.with("annotations", m({s("model"), a({s("acme"), s("m-1"), "cd2000", "cd1000", "c3", "c2"})})).map(),
+       kEntry.with("annotations", kAnnotations.with("model", kModelBare.with("supports_tools", "c3")
+                                                                 .with("supports_structured_output", "c2").map())
+                                      .map()).map()},
+      {kEntry.with("annotations", m({s("model"), kModel.map()})).map(), annotated},
+      {kEntry.with("annotations", m({s("model"), "c0"})).map(), kEntryMap},
+      {kEntry.with("annotations", a({"90", "90", "90", "90", "90", "c0", "c0", "c0", "c0", "c0", "c0", "c0",
+                                     kModel.seq()})).map(),
+       annotated},
+      // a per-call price alone: four entries, the per-token amounts as nil; latency in its smallest form
+      {kEntry.with("annotations", m({s("cost"), m({s("currency"), s("USD"), s("per_call_micros"), "ccfa"}),
+                                     s("latency_declared"), m({s("p95_ms"), "cd01e0", s("p50_ms"), "78"}),
+                                     s("tool_mode"), s("condensed")})).map(),
+       kEntry.with("annotations",
+                   kAnnotations.with("cost", m({s("currency"), s("USD"), s("per_call_micros"), "ccfa",
+                                                s("input_per_mtok_micros"), "c0", s("output_per_mtok_micros"), "c0"}))
+                       .with("latency_declared", m({s("p50_ms"), "78", s("p95_ms"), "cd01e0"}))
+                       .with("tool_mode", s("condensed")).map()).map()},
+      {kEntry.with("annotations", m({s("model"), "80"})).map(), err("missing field `provider`")},
+      {kEntry.with("annotations", m({s("model"), "c0", s("model"), "c0"})).map(), err("duplicate field `model`")},
   });
 }
 

@@ -1,5 +1,6 @@
 // Agent components: the reference to a published component that other domains
-// carry, the kind of component it names, and the records of connector packs.
+// carry, the kind of component it names, the records of connector packs, and
+// the model behind a pack item with what evaluations measured of it.
 #pragma once
 
 #include "codec/schema.hpp"
@@ -29,9 +30,31 @@ extern const codec::Type t_pack_section, t_pack_ref, t_pack_head_ref, t_pack_arc
 extern const codec::Record kDeclaredCost, kDeclaredLatency;
 extern const codec::Type t_declared_cost, t_declared_latency;
 
+// ObservationRef: evaluation_id, digest (texts). As a measured fact's
+// `evaluation_run_ref` (t_evaluation_run_ref) both texts also pass the component
+// text rule: 1 to 4096 bytes, no surrounding white space, no control character.
+extern const codec::Record kObservationRef;
+extern const codec::Type t_observation_ref, t_evaluation_run_ref;
+
+// ProficiencyLevel: low | medium | high. StoppingBehaviour: stops_early |
+// balanced | over_verifies. Unit variants written as their names.
+extern const codec::Enum kProficiencyLevel, kStoppingBehaviour;
+extern const codec::Type t_proficiency_level, t_stopping_behaviour;
+
+// MeasuredFact over each level: value, evaluation_run_ref (both required).
+extern const codec::Record kMeasuredProficiency, kMeasuredStoppingBehaviour;
+extern const codec::Type t_measured_proficiency, t_measured_stopping_behaviour;
+
+// PackModelFacts: provider, model_identity, context_window_tokens,
+// max_output_tokens (required), three optional capabilities (written as nil when
+// not declared) and two optional measured facts (left out when absent); the keys
+// contextWindowTokens, shellProficiency and stoppingBehaviour are read as aliases.
+extern const codec::Record kPackModelFacts;
+extern const codec::Type t_pack_model_facts;
+
 // PackAnnotations: five lists of at most 64 texts, four optional hints, the
-// contract version, cost, latency, model facts (refused unless nil in this
-// build), SDK contract pin and tool mode; every field defaulted, all 15 written.
+// contract version, cost, latency, model facts, SDK contract pin and tool mode;
+// every field defaulted, all 15 written.
 extern const codec::Record kPackAnnotations;
 extern const codec::Type t_pack_annotations;
 

@@ -8,8 +8,6 @@
 // Nothing here opens a section or resolves a URI.
 #include "protocol/component/component.hpp"
 
-#include "codec/node.hpp"
-
 namespace ov::protocol::component {
 
 using namespace ov::codec;
@@ -95,18 +93,11 @@ constinit const Type t_declared_latency{.k = K::Record, .rec = &kDeclaredLatency
 
 namespace {
 
-// The model facts of an item are not read by this build: nil (none) passes,
-// any other value is refused rather than carried unchecked.
-bool refuse_model_facts(Node& value, Ctx& c) {
-  if (value.t == Node::Nil) return true;
-  return c.err.fail("pack model facts are not supported by this build");
-}
-
 constexpr Type t_annotation_list{K::List, &t_str, 64};
 constexpr Type t_opt_bool{K::Opt, &t_bool};
 constexpr Type t_opt_declared_cost{K::Opt, &t_declared_cost};
 constexpr Type t_opt_declared_latency{K::Opt, &t_declared_latency};
-constexpr Type t_opt_model_facts{.k = K::Opt, .sub = &t_plain_json, .check = refuse_model_facts};
+constexpr Type t_opt_model_facts{K::Opt, &t_pack_model_facts};
 constexpr Type t_opt_tool_mode{K::Opt, &t_tool_mode};
 
 // Every annotation has a default (empty list, none), so an entry without
