@@ -144,6 +144,17 @@ def change_envelope(index: int) -> dict:
                                                 "sanitized_payload_digest": "x"}}
 
 
+def pack_entry(kind: str, index: int) -> dict:
+    """One entry of a connector pack's index."""
+    return {"kind": kind, "uri": f"mcp://srv/{index}", "name": f"tool-{index}", "media_type": "application/json",
+            "body": {"offset": 10 * index, "length": 10, "sha256": "1" * 64}, "input_schema": None,
+            "output_schema": None, "references": [],
+            "annotations": {"provides": [], "requires_capabilities": [], "modalities_in": [], "modalities_out": [],
+                            "required_scopes": [], "read_only_hint": True, "destructive_hint": None,
+                            "idempotent_hint": None, "open_world_hint": None, "contract_version": None, "cost": None,
+                            "latency_declared": None, "model": None, "sdk_contract_pin": None, "tool_mode": None}}
+
+
 PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "AddNode": lambda size: msgpack.packb(
         {"node_id": "n" * 8, "properties_msgpack": msgpack.packb({f"k{i}": i for i in range(size)})}),
@@ -223,6 +234,19 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
         "idempotency_key": "idem", "expires_at_ms": 1024, "reconciliation_procedure": "proc"}}}),
     "FleetCatalog": lambda size: msgpack.packb({"op": {"op": "lookup", "request": {
         "ids": [f"tool-{i}" for i in range(min(size, 256))], "grant_digests": ["c" * 64] * min(size, 64)}}}),
+    "ConnectorPack": lambda size: msgpack.packb({"op": {"op": "import", "request": {
+        "context": {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": "1" * 64,
+                    "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
+                    "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k",
+                    "expected_revision": 7, "trace_id": "tr", "created_at_ms": 1_700_000_000_000},
+        "index": {"schema_version": 1, "connector": "github", "server": pack_entry("mcp_server", 0),
+                  "server_package_version": "1.2.0", "archive": {"blob_digest": "blob:1", "length": 4096,
+                                                                 "sha256": "2" * 64},
+                  "entries": [pack_entry("tool", i) for i in range(min(size, 1024))],
+                  "producer": {"name": "packer", "version": "0.1"},
+                  "catalog": {"configuration_revision": 1, "catalog_generation": 2, "snapshot_digest": "1" * 64,
+                              "child_connection_generation": 3, "authorization_scope_digest": "2" * 64},
+                  "pack_digest": "1" * 64}}}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
