@@ -18,6 +18,7 @@
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
+#include "protocol/retrieval/retrieval.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
@@ -235,11 +236,11 @@ const Variant kVariants[kMethodCount] = {
     {"ParseFiles", {}, P},
     {"IndexRepository", {}, P},
     {"ObserveScreen", {}, P},
-    {"AddEmbedding", {}, P},
-    {"SemanticSearch", {}, P},
+    {"AddEmbedding", {}, S, nullptr, &retrieval::kAddEmbedding},
+    {"SemanticSearch", {}, S, nullptr, &retrieval::kSemanticSearch},
     {"Discover", {}, P},
     {"MatchOntologyTerms", {}, P},
-    {"BatchL2Normalize", {}, P},
+    {"BatchL2Normalize", {}, S, nullptr, &retrieval::kBatchL2Normalize},
     {"FinanceOptimizePortfolio", {}, P},
     {"FinanceRiskParity", {}, P},
     {"FinanceBlackLitterman", {}, P},
@@ -478,8 +479,8 @@ const Variant kVariants[kMethodCount] = {
     {"GraphSchemaList", {}, U},
     {"GraphSchemaClasses", {}, P},
     {"MutationOutbox", {}, S, nullptr, &outbox::kMutationOutbox},
-    {"EdgeIndex", {}, P},
-    {"EdgeSearch", {}, P},
+    {"EdgeIndex", {}, S, nullptr, &retrieval::kEdgeIndex},
+    {"EdgeSearch", {}, S, nullptr, &retrieval::kEdgeSearch},
     {"GetWorkItem", {}, S, nullptr, &work::kGetWorkItem},
     {"ListWorkItems", {}, S, nullptr, &work::kListWorkItems},
     {"GetWorkItemOutcome", {}, S, nullptr, &work::kGetWorkItemOutcome},
