@@ -26,6 +26,20 @@ constexpr const Type& t_record = outbox::t_mutation_outbox_record;
 
 // ---- binding life cycle
 
+constexpr Field kAdmitBindingFields[] = {
+    {"tenant_id", &t_str},
+    {"binding_id", &t_str},
+    {"draft", &t_semantic_binding_draft},
+    {"idempotency_key", &t_str},
+};
+constexpr Field kRefreshBindingFields[] = {
+    {"tenant_id", &t_str},
+    {"binding_id", &t_str},
+    {"expected_generation", &t_u64},
+    {"draft", &t_semantic_binding_draft},
+    {"source_manifest", &t_semantic_sql_source_manifest_draft},
+    {"idempotency_key", &t_str},
+};
 constexpr Field kTransitionBindingFields[] = {
     {"tenant_id", &t_str},
     {"binding_id", &t_str},
@@ -39,15 +53,28 @@ constexpr Field kDropBindingFields[] = {
     {"expected_generation", &t_u64},
     {"idempotency_key", &t_str},
 };
+// A whole index request: the one operation without a tenant and a binding of its own.
+constexpr Field kGetBindingRequestFields[] = {{"request", &t_semantic_index_request}};
 // One binding of a tenant; the live generation is asked of the same two keys.
 constexpr Field kBindingFields[] = {
     {"tenant_id", &t_str},
     {"binding_id", &t_str},
 };
+// A listing names a binding too, beside its filter and continuation cursor.
+constexpr Field kListBindingsFields[] = {
+    {"tenant_id", &t_str},
+    {"binding_id", &t_str},
+    {"filter", &t_semantic_index_filter},
+    {"cursor", &t_opt_str, Presence::Optional},
+};
 
+constexpr Record kAdmitBinding{"AdmitBinding", kOp, kAdmitBindingFields, kStrict};
+constexpr Record kRefreshBinding{"RefreshBinding", kOp, kRefreshBindingFields, kStrict};
 constexpr Record kTransitionBinding{"TransitionBinding", kOp, kTransitionBindingFields, kStrict};
 constexpr Record kDropBinding{"DropBinding", kOp, kDropBindingFields, kStrict};
+constexpr Record kGetBindingRequest{"GetBindingRequest", kOp, kGetBindingRequestFields, kStrict};
 constexpr Record kBinding{"Binding", kOp, kBindingFields, kStrict};
+constexpr Record kListBindings{"ListBindings", kOp, kListBindingsFields, kStrict};
 
 // ---- source admission
 
@@ -63,10 +90,19 @@ constexpr Field kAdmitSourcePageFields[] = {
     {"record", &t_record},
     {"cursor", &t_opt_str, Presence::Optional},
 };
+// A replacement declaration of the binding with its source manifest draft.
+constexpr Field kAdmitSourceReplacementFields[] = {
+    {"tenant_id", &t_str},
+    {"binding_id", &t_str},
+    {"draft", &t_semantic_binding_draft},
+    {"source_manifest", &t_semantic_sql_source_manifest_draft},
+    {"record", &t_record},
+};
 
 constexpr Record kAdmitSourceRecord{"AdmitSourceRecord", kOp, kAdmitSourceRecordFields, kStrict};
 constexpr Record kAdmitSourcePage{"AdmitSourcePage", kOp, kAdmitSourcePageFields, kStrict};
 constexpr Record kAdmitSourceReconcile{"AdmitSourceReconcile", kOp, kAdmitSourceRecordFields, kStrict};
+constexpr Record kAdmitSourceReplacement{"AdmitSourceReplacement", kOp, kAdmitSourceReplacementFields, kStrict};
 
 // ---- stage leases
 
@@ -160,17 +196,16 @@ constexpr Record kLiveGeneration{"LiveGeneration", kOp, kBindingFields, kStrict}
 // ---- the operation: the variant index is the position in this table
 
 constexpr Form S = Form::Struct;
-constexpr Form P = Form::Pending;
 
 constexpr Variant kOpVariants[] = {
-    {"admit_binding", "AdmitBinding", P},
-    {"refresh_binding", "RefreshBinding", P},
+    {"admit_binding", "AdmitBinding", S, nullptr, &kAdmitBinding},
+    {"refresh_binding", "RefreshBinding", S, nullptr, &kRefreshBinding},
     {"transition_binding", "TransitionBinding", S, nullptr, &kTransitionBinding},
     {"drop_binding", "DropBinding", S, nullptr, &kDropBinding},
     {"admit_source_record", "AdmitSourceRecord", S, nullptr, &kAdmitSourceRecord},
     {"admit_source_page", "AdmitSourcePage", S, nullptr, &kAdmitSourcePage},
     {"admit_source_reconcile", "AdmitSourceReconcile", S, nullptr, &kAdmitSourceReconcile},
-    {"admit_source_replacement", "AdmitSourceReplacement", P},
+    {"admit_source_replacement", "AdmitSourceReplacement", S, nullptr, &kAdmitSourceReplacement},
     {"subscribe_stage_consumer", "SubscribeStageConsumer", S, nullptr, &kSubscribeStageConsumer},
     {"claim_stage_leases", "ClaimStageLeases", S, nullptr, &kClaimStageLeases},
     {"validate_stage_lease", "ValidateStageLease", S, nullptr, &kValidateStageLease},
@@ -181,10 +216,10 @@ constexpr Variant kOpVariants[] = {
     {"replay_completed_sql_source_stage", "ReplayCompletedSqlSourceStage", S, nullptr,
      &kReplayCompletedSqlSourceStage},
     {"release_stage_lease", "ReleaseStageLease", S, nullptr, &kReleaseStageLease},
-    {"get_binding_request", "GetBindingRequest", P},
+    {"get_binding_request", "GetBindingRequest", S, nullptr, &kGetBindingRequest},
     {"binding", "Binding", S, nullptr, &kBinding},
     {"sql_source_manifest", "SqlSourceManifest", S, nullptr, &kSqlSourceManifest},
-    {"list_bindings", "ListBindings", P},
+    {"list_bindings", "ListBindings", S, nullptr, &kListBindings},
     {"live_generation", "LiveGeneration", S, nullptr, &kLiveGeneration},
 };
 
