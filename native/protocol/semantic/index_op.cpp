@@ -4,8 +4,8 @@
 // sequence form the tag comes first and the fields follow in declaration order.
 // Every variant is a strict record: unknown keys refused, integer keys by field
 // index, optional fields (`cursor`, `successor`, `page_cursor`) none when absent
-// or nil but positional in the sequence form, and every field written, none as
-// nil. Nothing is compared: the operation's tenant and binding are not matched
+// or nil but positional in the sequence form, and every field written (an absent
+// optional one as nil). Nothing is compared: the operation's tenant and binding are not matched
 // against those inside its records, a lease's consumer against the operation's,
 // nor an intent against its transition.
 #include "protocol/outbox/outbox.hpp"
@@ -21,83 +21,69 @@ namespace {
 constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
 constexpr std::string_view kOp = "SemanticIndexOp";
 
-constexpr const Type& t_lease = outbox::t_mutation_outbox_lease;
-constexpr const Type& t_record = outbox::t_mutation_outbox_record;
+// ---- the fields, in the groups the operations are joined from
 
-// ---- binding life cycle
-
-constexpr Field kAdmitBindingFields[] = {
+// Every operation but `get_binding_request` opens with the tenant and the binding.
+constexpr Field kTarget[] = {
     {"tenant_id", &t_str},
     {"binding_id", &t_str},
-    {"draft", &t_semantic_binding_draft},
-    {"idempotency_key", &t_str},
 };
-constexpr Field kRefreshBindingFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"expected_generation", &t_u64},
-    {"draft", &t_semantic_binding_draft},
-    {"source_manifest", &t_semantic_sql_source_manifest_draft},
-    {"idempotency_key", &t_str},
+constexpr Field kExpectedGeneration[] = {{"expected_generation", &t_u64}};  // the caller's claim
+constexpr Field kIdempotencyKey[] = {{"idempotency_key", &t_str}};
+constexpr Field kDraft[] = {{"draft", &t_semantic_binding_draft}};
+constexpr Field kSourceManifest[] = {{"source_manifest", &t_semantic_sql_source_manifest_draft}};
+constexpr Field kNextState[] = {{"next_state", &t_semantic_binding_state}};
+constexpr Field kRecord[] = {{"record", &outbox::t_mutation_outbox_record}};
+constexpr Field kCursor[] = {{"cursor", &t_opt_str, Presence::Optional}};
+constexpr Field kFilter[] = {{"filter", &t_semantic_index_filter}};
+constexpr Field kConsumer[] = {{"consumer", &t_str}};
+constexpr Field kQueueClass[] = {{"queue_class", &t_semantic_queue_class}};
+// `limit` 0 is carried as given; the lease time is in milliseconds.
+constexpr Field kClaimBounds[] = {
+    {"limit", &t_u32},
+    {"lease_ms", &t_u64},
 };
-constexpr Field kTransitionBindingFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"expected_generation", &t_u64},
-    {"next_state", &t_semantic_binding_state},
-    {"idempotency_key", &t_str},
-};
-constexpr Field kDropBindingFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"expected_generation", &t_u64},
-    {"idempotency_key", &t_str},
+constexpr Field kLease[] = {{"lease", &outbox::t_mutation_outbox_lease}};
+constexpr Field kTransition[] = {{"transition", &t_semantic_stage_transition}};
+// A stage completion names its artifact under "artifact", and the artifact is
+// itself tagged by "artifact" inside its own map: the key stands at two levels.
+constexpr Field kStageArtifact[] = {{"artifact", &t_semantic_stage_artifact}};
+constexpr Field kGenerationArtifact[] = {{"artifact", &t_semantic_generation_artifact}};
+constexpr Field kSuccessor[] = {{"successor", &t_opt_semantic_stage_intent, Presence::Optional}};
+constexpr Field kPageCursor[] = {{"page_cursor", &t_opt_str, Presence::Optional}};
+constexpr Field kExpectedIntent[] = {{"expected_intent", &t_semantic_stage_intent}};
+constexpr Field kManifestAt[] = {
+    {"generation", &t_u64},
+    {"source_entity_id", &t_str},
 };
 // A whole index request: the one operation without a tenant and a binding of its own.
-constexpr Field kGetBindingRequestFields[] = {{"request", &t_semantic_index_request}};
-// One binding of a tenant; the live generation is asked of the same two keys.
-constexpr Field kBindingFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-};
+constexpr Field kRequest[] = {{"request", &t_semantic_index_request}};
+
+// ---- binding life cycle and look-ups
+
+constexpr auto kAdmitBindingFields = join_fields(kTarget, kDraft, kIdempotencyKey);
+constexpr auto kRefreshBindingFields =
+    join_fields(kTarget, kExpectedGeneration, kDraft, kSourceManifest, kIdempotencyKey);
+constexpr auto kTransitionBindingFields = join_fields(kTarget, kExpectedGeneration, kNextState, kIdempotencyKey);
+constexpr auto kDropBindingFields = join_fields(kTarget, kExpectedGeneration, kIdempotencyKey);
 // A listing names a binding too, beside its filter and continuation cursor.
-constexpr Field kListBindingsFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"filter", &t_semantic_index_filter},
-    {"cursor", &t_opt_str, Presence::Optional},
-};
+constexpr auto kListBindingsFields = join_fields(kTarget, kFilter, kCursor);
 
 constexpr Record kAdmitBinding{"AdmitBinding", kOp, kAdmitBindingFields, kStrict};
 constexpr Record kRefreshBinding{"RefreshBinding", kOp, kRefreshBindingFields, kStrict};
 constexpr Record kTransitionBinding{"TransitionBinding", kOp, kTransitionBindingFields, kStrict};
 constexpr Record kDropBinding{"DropBinding", kOp, kDropBindingFields, kStrict};
-constexpr Record kGetBindingRequest{"GetBindingRequest", kOp, kGetBindingRequestFields, kStrict};
-constexpr Record kBinding{"Binding", kOp, kBindingFields, kStrict};
+constexpr Record kGetBindingRequest{"GetBindingRequest", kOp, kRequest, kStrict};
+constexpr Record kBinding{"Binding", kOp, kTarget, kStrict};
 constexpr Record kListBindings{"ListBindings", kOp, kListBindingsFields, kStrict};
 
 // ---- source admission
 
-// A record admitted alone, or for reconciliation: the same three fields.
-constexpr Field kAdmitSourceRecordFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"record", &t_record},
-};
-constexpr Field kAdmitSourcePageFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"record", &t_record},
-    {"cursor", &t_opt_str, Presence::Optional},
-};
-// A replacement declaration of the binding with its source manifest draft.
-constexpr Field kAdmitSourceReplacementFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"draft", &t_semantic_binding_draft},
-    {"source_manifest", &t_semantic_sql_source_manifest_draft},
-    {"record", &t_record},
-};
+// A record admitted alone or for reconciliation (the same three fields), as part
+// of a page, or with a replacement declaration of the binding.
+constexpr auto kAdmitSourceRecordFields = join_fields(kTarget, kRecord);
+constexpr auto kAdmitSourcePageFields = join_fields(kTarget, kRecord, kCursor);
+constexpr auto kAdmitSourceReplacementFields = join_fields(kTarget, kDraft, kSourceManifest, kRecord);
 
 constexpr Record kAdmitSourceRecord{"AdmitSourceRecord", kOp, kAdmitSourceRecordFields, kStrict};
 constexpr Record kAdmitSourcePage{"AdmitSourcePage", kOp, kAdmitSourcePageFields, kStrict};
@@ -106,37 +92,11 @@ constexpr Record kAdmitSourceReplacement{"AdmitSourceReplacement", kOp, kAdmitSo
 
 // ---- stage leases
 
-constexpr Field kSubscribeFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"consumer", &t_str},
-};
-// `limit` 0 is carried as given; the lease time is in milliseconds.
-constexpr Field kClaimFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"consumer", &t_str},
-    {"queue_class", &t_semantic_queue_class},
-    {"limit", &t_u32},
-    {"lease_ms", &t_u64},
-};
-constexpr Field kValidateFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"consumer", &t_str},
-    {"lease", &t_lease},
-};
-constexpr Field kStageStatusFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"consumer", &t_str},
-    {"queue_class", &t_semantic_queue_class},
-};
-constexpr Field kReleaseFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"lease", &t_lease},
-};
+constexpr auto kSubscribeFields = join_fields(kTarget, kConsumer);
+constexpr auto kClaimFields = join_fields(kTarget, kConsumer, kQueueClass, kClaimBounds);
+constexpr auto kValidateFields = join_fields(kTarget, kConsumer, kLease);
+constexpr auto kStageStatusFields = join_fields(kTarget, kConsumer, kQueueClass);
+constexpr auto kReleaseFields = join_fields(kTarget, kLease);
 
 constexpr Record kSubscribeStageConsumer{"SubscribeStageConsumer", kOp, kSubscribeFields, kStrict};
 constexpr Record kClaimStageLeases{"ClaimStageLeases", kOp, kClaimFields, kStrict};
@@ -146,52 +106,20 @@ constexpr Record kReleaseStageLease{"ReleaseStageLease", kOp, kReleaseFields, kS
 
 // ---- stage completions, manifests and generations
 
-// A stage completion names its artifact under "artifact", and the artifact is
-// itself tagged by "artifact" inside its own map: the key stands at two levels.
-constexpr Field kCompleteStageFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"lease", &t_lease},
-    {"transition", &t_semantic_stage_transition},
-    {"artifact", &t_semantic_stage_artifact},
-    {"successor", &t_opt_semantic_stage_intent, Presence::Optional},
-};
-// The same keys, holding a generation's artifact.
-constexpr Field kCompleteGenerationStageFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"lease", &t_lease},
-    {"transition", &t_semantic_stage_transition},
-    {"artifact", &t_semantic_generation_artifact},
-    {"successor", &t_opt_semantic_stage_intent, Presence::Optional},
-};
-constexpr Field kCompleteSqlSourceStageFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"lease", &t_lease},
-    {"transition", &t_semantic_stage_transition},
-    {"successor", &t_opt_semantic_stage_intent, Presence::Optional},
-    {"page_cursor", &t_opt_str, Presence::Optional},
-};
-constexpr Field kReplayFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"lease", &t_lease},
-    {"expected_intent", &t_semantic_stage_intent},
-};
-constexpr Field kSqlSourceManifestFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"generation", &t_u64},
-    {"source_entity_id", &t_str},
-};
+// A stage and a generation stage complete under the same keys, with an artifact of their own kind.
+constexpr auto kCompleteStageFields = join_fields(kTarget, kLease, kTransition, kStageArtifact, kSuccessor);
+constexpr auto kCompleteGenerationStageFields =
+    join_fields(kTarget, kLease, kTransition, kGenerationArtifact, kSuccessor);
+constexpr auto kCompleteSqlSourceStageFields = join_fields(kTarget, kLease, kTransition, kSuccessor, kPageCursor);
+constexpr auto kReplayFields = join_fields(kTarget, kLease, kExpectedIntent);
+constexpr auto kSqlSourceManifestFields = join_fields(kTarget, kManifestAt);
 
 constexpr Record kCompleteStage{"CompleteStage", kOp, kCompleteStageFields, kStrict};
 constexpr Record kCompleteGenerationStage{"CompleteGenerationStage", kOp, kCompleteGenerationStageFields, kStrict};
 constexpr Record kCompleteSqlSourceStage{"CompleteSqlSourceStage", kOp, kCompleteSqlSourceStageFields, kStrict};
 constexpr Record kReplayCompletedSqlSourceStage{"ReplayCompletedSqlSourceStage", kOp, kReplayFields, kStrict};
 constexpr Record kSqlSourceManifest{"SqlSourceManifest", kOp, kSqlSourceManifestFields, kStrict};
-constexpr Record kLiveGeneration{"LiveGeneration", kOp, kBindingFields, kStrict};
+constexpr Record kLiveGeneration{"LiveGeneration", kOp, kTarget, kStrict};
 
 // ---- the operation: the variant index is the position in this table
 
@@ -232,6 +160,7 @@ namespace {
 constexpr Field kParamsFields[] = {{"op", &t_semantic_index_op}};
 }  // namespace
 
+// A map only (a sequence is refused), unknown keys refused.
 constinit const Record kSemanticIndex{"SemanticIndex", "Method", kParamsFields, kDenyUnknown};
 
 }  // namespace ov::protocol::semantic
