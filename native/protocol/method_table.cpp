@@ -17,6 +17,7 @@
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
+#include "protocol/semantic/index.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
@@ -66,7 +67,7 @@ const Variant kVariants[kMethodCount] = {
     {"AgentGraph", {}, P},
     {"AgentComponent", {}, P},
     {"AgentTemplate", {}, P},
-    {"SemanticIndex", {}, P},
+    {"SemanticIndex", {}, S, nullptr, &semantic::kSemanticIndex},
     {"KgDelegate", {}, P},
     {"SubmitWorkItems", {}, S, nullptr, &work::kSubmitWorkItems},
     {"MintWorkItemClaimCapability", {}, S, nullptr, &work::kMintWorkItemClaimCapability},
