@@ -19,6 +19,7 @@
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
 #include "protocol/retrieval/retrieval.hpp"
+#include "protocol/semantic/index.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
@@ -68,7 +69,7 @@ const Variant kVariants[kMethodCount] = {
     {"AgentGraph", {}, P},
     {"AgentComponent", {}, P},
     {"AgentTemplate", {}, P},
-    {"SemanticIndex", {}, P},
+    {"SemanticIndex", {}, S, nullptr, &semantic::kSemanticIndex},
     {"KgDelegate", {}, P},
     {"SubmitWorkItems", {}, S, nullptr, &work::kSubmitWorkItems},
     {"MintWorkItemClaimCapability", {}, S, nullptr, &work::kMintWorkItemClaimCapability},
