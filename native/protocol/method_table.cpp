@@ -17,6 +17,7 @@
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
+#include "protocol/retrieval/retrieval.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
@@ -230,9 +231,9 @@ const Variant kVariants[kMethodCount] = {
     {"Reconcile", {}, P},
     {"ApplyMutation", {}, S, nullptr, &change::kApplyMutation},
     {"Vf2SubgraphMatch", {}, P},
-    {"ParseFile", {}, P},
-    {"ParseFiles", {}, P},
-    {"IndexRepository", {}, P},
+    {"ParseFile", {}, S, nullptr, &retrieval::kParseFile},
+    {"ParseFiles", {}, S, nullptr, &retrieval::kParseFiles},
+    {"IndexRepository", {}, S, nullptr, &retrieval::kIndexRepository},
     {"ObserveScreen", {}, P},
     {"AddEmbedding", {}, P},
     {"SemanticSearch", {}, P},
@@ -352,7 +353,7 @@ const Variant kVariants[kMethodCount] = {
     {"ExplainEvidence", {}, S, nullptr, &graph::kExplainEvidence},
     {"CausalEstimate", {}, P},
     {"CausalCounterfactual", {}, P},
-    {"RankByProvenance", {}, P},
+    {"RankByProvenance", {}, S, nullptr, &retrieval::kRankByProvenance},
     {"NlQuery", {}, S, nullptr, &query_lang::kNlQuery},
     {"RegisterForeignSource", {}, S, nullptr, &sql_source::kRegisterForeignSource},
     {"QueryForeignColumns", {}, S, nullptr, &sql_source::kQueryForeignColumns},
