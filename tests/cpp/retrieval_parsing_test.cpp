@@ -294,6 +294,9 @@ TEST(RetrievalProvenanceRank, Refusals) {
       {ranked("90", a({"01"})), err("invalid length 1, expected struct RankWeightsWire with 2 elements")},
       {ranked("90", a({"01", "01", "01"})), err("invalid length 3, expected 2 elements in sequence")},
       {ranked("90", m({s("similarity"), "01"})), err("missing field `evidence_quality`")},
+      // Skipping covers names and 8/64-bit indexes; a 16-bit index is no field identifier.
+      {ranked("90", m({"cd0000", "01"})), err("invalid type: integer `0`, expected field identifier")},
+      {ranked(a({m({"cd0009", "01"})})), err("invalid type: integer `9`, expected field identifier")},
       {ranked("90", m({s("similarity"), s("x"), s("evidence_quality"), "01"})),
        err("invalid type: string \"x\", expected f64")},
       {ranked(a({"07"})), err("invalid type: integer `7`, expected struct RetrievalCandidateWire")},
@@ -392,8 +395,11 @@ TEST(RetrievalNlBinding, Refusals) {
       {with("target", m({s("target"), s("named_query"), "01", s("q")})),
        err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {with("target", m({s("target"), s("named_query"), s("query_id"), "07"})), err("invalid type: integer `7`, expected a string")},
+      {with("target", m({s("target"), s("decide")})), err("missing field `question`")},
+      {with("target", m({s("target"), s("decide"), s("query"), "80"})), err("unknown field `query`, expected `question`")},
+      {with("target", a({s("decide")})), err("invalid length 0, expected struct variant NlTarget::Decide with 1 element")},
       {with("target", m({s("target"), s("decide"), s("question"), "80"})),
-       err("variant `decide` of NlTarget is not supported by this build")},
+       err("a statistical question is not supported by this build")},
   });
 }
 
