@@ -247,6 +247,18 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
                   "catalog": {"configuration_revision": 1, "catalog_generation": 2, "snapshot_digest": "1" * 64,
                               "child_connection_generation": 3, "authorization_scope_digest": "2" * 64},
                   "pack_digest": "1" * 64}}}}),
+    "SemanticIndex": lambda size: msgpack.packb({"op": {
+        "op": "list_bindings", "tenant_id": "t", "binding_id": "b",
+        "filter": {"source_entity_ids": [f"e{i}" for i in range(size)], "required_source_revision": None,
+                   "max_results": 10}, "cursor": "c"}}),
+    "AddEmbedding": lambda size: msgpack.packb({"node_id": "n1", "embedding": [i / 7 for i in range(128 * size)]}),
+    "EdgeSearch": lambda size: msgpack.packb({"request": {
+        "index": "i1", "purpose": "p",
+        "query": {"kind": "vector", "vector": [i / 7 for i in range(min(128 * size, 8192))]},
+        "k": 5, "edge_type": None, "property_equals": [{"property": "p", "value": {"a": [1, 2.5, None]}}]}}),
+    "RankByProvenance": lambda size: msgpack.packb({"candidates": [
+        {"id": f"c{i}", "similarity": 0.5, "source_reliability": 0.75, "freshness": 0.25} for i in range(size)],
+        "weights": {"similarity": 0.5, "evidence_quality": 0.5}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
