@@ -63,4 +63,20 @@ extern const codec::Type t_pack_annotations;
 extern const codec::Record kPackEntry;
 extern const codec::Type t_pack_entry;
 
+// ---- pointers of learning writes and the open-weight policy capability
+
+// PointerRef, internally tagged by "pointer": adapter {graph} | generation {logical}.
+// PointerMovement, internally tagged by "movement": activate {target,
+// receipt_digest} | rollback (unit). All texts unchecked.
+extern const codec::Enum kPointerRef, kPointerMovement;
+extern const codec::Type t_pointer_ref, t_pointer_movement;
+
+// ControlSetting: enabled (bool, false by default), scope (optional resource id).
+// PolicyControls: capture, train, promote (each a default setting when absent).
+// OpenWeightPolicyCapability: provider (resource id), endpoint_ref (opaque id),
+// four digests and an optional adapter digest, artifact_destination_ref (opaque
+// id), logprobs (evolution::LogprobSupport), controls, probed_at_ms; all 11 written.
+extern const codec::Record kControlSetting, kPolicyControls, kOpenWeightPolicyCapability;
+extern const codec::Type t_control_setting, t_policy_controls, t_open_weight_policy_capability;
+
 }  // namespace ov::protocol::component

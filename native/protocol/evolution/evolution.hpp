@@ -15,4 +15,9 @@ extern const codec::Type t_outcome_artifact_ref;
 extern const codec::Record kTerminalOutcomeExtension;
 extern const codec::Type t_terminal_outcome_extension;
 
+// LogprobSupport: chosen_token (bool, required), top_k (u16, 0 by default),
+// auxiliary_draws (bool, false by default); all three written.
+extern const codec::Record kLogprobSupport;
+extern const codec::Type t_logprob_support;
+
 }  // namespace ov::protocol::evolution
