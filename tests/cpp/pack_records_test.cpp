@@ -98,6 +98,8 @@ TEST(PackEntryKind, NamesAndSingleKeyMaps) {
       {m({}), err("invalid value: map, expected map with a single key")},
       {m({s("tool"), kNil, s("skill"), kNil}), err("invalid value: map, expected map with a single key")},
       {m({"0c", kNil}), err("invalid value: integer `12`, expected variant index 0 <= i < 12")},
+      {m({"cd0001", kNil}), err("invalid type: integer `1`, expected variant identifier")},
+      {m({kNil, kNil}), err("invalid type: unit value, expected variant identifier")},
       {b("tool"), err("invalid type: byte array, expected string or map")},
       {"01", err("invalid type: integer `1`, expected string or map")},
       {kNil, err("invalid type: unit value, expected string or map")},
@@ -112,6 +114,7 @@ TEST(ToolMode, NamesAndSingleKeyMaps) {
       {m({"00", m({})}), s("condensed")},
       {s("Verbose"), err("unknown variant `Verbose`, expected `condensed` or `verbose`")},
       {"01", err("invalid type: integer `1`, expected string or map")},
+      {m({s("verbose"), m({s("a"), "01"})}), err("invalid type: map, expected unit")},
       {m({"02", kNil}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
   });
 }
@@ -421,6 +424,35 @@ TEST(PackEntry, Refusals) {
            "`resource_template`, `ontology`, `shapes`, `model_profile`, `a2a_card`, `manifest`, `skill_file`")},
       {kEntry.with("uri", "01").map(), err("invalid type: integer `1`, expected a string")},
       {kNil, err("invalid type: unit value, expected struct PackEntry")},
+  });
+}
+
+// A map is walked in order: each value is read when its key is met, and a
+// repeated key is refused before its second value is looked at.
+TEST(PackRecords, EntriesReadInTheOrderReceived) {
+  check(cp::t_pack_section, {
+      {m({s("sha256"), s("x"), s("zzz"), "00"}), err(kNotHex)},
+      {m({s("zzz"), "00", s("sha256"), s("x")}), err("unknown field `zzz`, expected one of `offset`, `length`, `sha256`")},
+      {m({s("offset"), "00", s("offset"), kNil}), err("duplicate field `offset`")},
+  });
+  check(cp::t_pack_model_facts, {
+      {m({s("contextWindowTokens"), "01", s("context_window_tokens"), s("x")}),
+       err("duplicate field `context_window_tokens`")},
+      {m({s("supports_tools"), "01", s("provider"), s("p"), s("provider"), s("p")}),
+       err("invalid type: integer `1`, expected a boolean")},
+  });
+  check(cp::t_pack_annotations, {
+      {m({s("provides"), a({}), s("provides"), kNil}), err("duplicate field `provides`")},
+      // list items given as bytes are texts when they are UTF-8
+      {m({s("provides"), a({b("p")})}), annotations(Entries{{{"provides", a({s("p")})}}})},
+      {m({s("provides"), a({"c401ff"})}), err("invalid value: byte array, expected a string")},
+  });
+  check(cp::t_pack_entry, {
+      {kEntry.with("references", kNil).with("extra", kNil).map(),
+       err("invalid type: unit value, expected an array containing at most 64 items")},
+      {m({s("references"), a({}), s("references"), kNil}), err("duplicate field `references`")},
+      // the first failing reference ends the read
+      {kEntry.with("references", a({kRef.map(), m({s("uri"), s("u")}), kNil})).map(), err("missing field `kind`")},
   });
 }
 
