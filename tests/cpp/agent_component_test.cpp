@@ -7,6 +7,7 @@
 #include <string>
 
 #include "protocol/component/component.hpp"
+#include "protocol/query/operators2.hpp"
 #include "roundtrip.hpp"
 
 namespace {
@@ -484,6 +485,29 @@ TEST(AgentComponentOperation, Requests) {
       {params(op("content", a({s("t"), s("c"), "c0", "c0"}))), err("invalid length 4, expected 3 elements in sequence")},
       {params(op("content", a({s("t")}))),
        err("invalid length 1, expected struct AgentComponentContentRequest with 3 elements")},
+  });
+}
+
+// ---- the skill step of a query plan
+
+TEST(AgentComponentSkill, SpecOfTheSkillOperator) {
+  const std::string full = m({s("feature"), s("f"), s("outcome"), s("o"), s("horizons"), a({"05", "01", "05"}),
+                              s("window"), "00", s("resamples"), "00", s("seed"), "00"});
+  const std::string base = s("feature") + s("f") + s("outcome") + s("o") + s("horizons") + a({"05", "01", "05"}) +
+                           s("window") + "00";
+  check(ov::protocol::query::t_skill_op, {
+      {"84" + base, full},
+      {"86" + base + s("note") + a({"c0"}) + "09" + "c3", full},
+      {"86" + base + s("seed") + "01" + s("seed") + "01", err("duplicate field `seed`")},
+      {m({s("outcome"), s("o"), s("horizons"), "90"}), err("missing field `feature`")},
+      {m({s("feature"), s("f"), s("outcome"), s("o"), s("horizons"), "90"}), err("missing field `window`")},
+      {m({s("feature"), s("f"), s("outcome"), s("o"), s("horizons"), "80", s("window"), "00"}),
+       err("invalid type: map, expected a sequence")},
+      {m({s("feature"), s("f"), s("outcome"), s("o"), s("horizons"), a({"cb3ff0000000000000"}), s("window"), "00"}),
+       err("invalid type: floating point `1.0`, expected u64")},
+      {a({s(""), s(""), "90", "00"}), m({s("feature"), s(""), s("outcome"), s(""), s("horizons"), "90", s("window"),
+                                         "00", s("resamples"), "00", s("seed"), "00"})},
+      {"c0", err("invalid type: unit value, expected struct SkillOp")},
   });
 }
 
