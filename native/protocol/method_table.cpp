@@ -7,6 +7,7 @@
 #include "protocol/access/access.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
+#include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
 #include "protocol/connector/fleet.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
@@ -67,7 +68,7 @@ const Variant kVariants[kMethodCount] = {
     {"SubmitWorkItem", {}, S, nullptr, &work::kSubmitWorkItem},
     {"AgentLibrary", {}, P},
     {"AgentGraph", {}, P},
-    {"AgentComponent", {}, P},
+    {"AgentComponent", {}, S, nullptr, &component::kAgentComponent},
     {"AgentTemplate", {}, P},
     {"SemanticIndex", {}, S, nullptr, &semantic::kSemanticIndex},
     {"KgDelegate", {}, P},

@@ -3,6 +3,8 @@
 // the model behind a pack item with what evaluations measured of it.
 #pragma once
 
+#include <string_view>
+
 #include "codec/schema.hpp"
 
 namespace ov::protocol::component {
@@ -78,5 +80,56 @@ extern const codec::Type t_pointer_ref, t_pointer_movement;
 // id), logprobs (evolution::LogprobSupport), controls, probed_at_ms; all 11 written.
 extern const codec::Record kControlSetting, kPolicyControls, kOpenWeightPolicyCapability;
 extern const codec::Type t_control_setting, t_policy_controls, t_open_weight_policy_capability;
+
+// ---- agent components: the operation, its requests, the draft and its facts
+
+// The component text rule: 1 to 4096 bytes, no white space at either end, no
+// control character. `check_agent_component_text` fails with "agent component
+// {label} is invalid", never quoting the text.
+bool agent_component_text_ok(std::string_view text);
+bool check_agent_component_text(std::string_view label, std::string_view text, ov::mp::Err& e);
+
+// ModalityFacts: input, output (text lists, empty when absent). PromptMode:
+// static | dynamic. ToolEffect: read | write. ToolsetTransport: mcp | function | skill.
+extern const codec::Record kModalityFacts;
+extern const codec::Type t_modality_facts;
+extern const codec::Enum kPromptMode, kToolEffect, kToolsetTransport;
+extern const codec::Type t_prompt_mode, t_tool_effect, t_toolset_transport;
+
+// PriceSource: tagged by "source": publisher | connector_pack {connector,
+// entry_digest} | operator {reference}. CostQuality: measured | estimated |
+// declared | unavailable. CostFacts: the four fields of DeclaredCost in the same
+// map, then price_source and quality; a map only, all six always written.
+extern const codec::Enum kPriceSource, kCostQuality;
+extern const codec::Type t_price_source, t_cost_quality;
+extern const codec::Record kCostFacts;
+extern const codec::Type t_cost_facts;
+
+// AgentComponentFacts: tagged by "facts": model_profile | system_prompt | tool |
+// toolset | opaque; unknown keys beside the tag are skipped.
+extern const codec::Enum kAgentComponentFacts;
+extern const codec::Type t_agent_component_facts;
+
+// ComponentProvenance: tagged by "origin": native | source_package {package_id,
+// package_version} | mcp_server {server, upstream_name}.
+extern const codec::Enum kComponentProvenance;
+extern const codec::Type t_component_provenance;
+
+// AgentComponentDraft: 20 fields, all written.
+extern const codec::Record kAgentComponentDraft;
+extern const codec::Type t_agent_component_draft;
+
+// The requests of the AgentComponent operation and the status kind.
+extern const codec::Enum kAgentComponentStatusKind;
+extern const codec::Type t_agent_component_status_kind;
+extern const codec::Record kAgentComponentPublishRequest, kAgentComponentRetireRequest,
+    kAgentComponentStatusRequest, kAgentComponentSearchRequest, kAgentComponentContentRequest;
+extern const codec::Type t_agent_component_publish_request, t_agent_component_retire_request,
+    t_agent_component_status_request, t_agent_component_search_request, t_agent_component_content_request;
+
+// AgentComponentOp: tagged by "op"; the params of the AgentComponent operation: {op}.
+extern const codec::Enum kAgentComponentOp;
+extern const codec::Type t_agent_component_op;
+extern const codec::Record kAgentComponent;
 
 }  // namespace ov::protocol::component

@@ -4,9 +4,8 @@
 // pack entry's annotations carry as `model`.
 //
 // An observation reference read as a measured fact's `evaluation_run_ref`
-// passes the component text rule: 1 to 4096 bytes, no white space at either
-// end, no control character. Its refusal names the text by a fixed label, the
-// same whichever field holds the measured fact, and never quotes the text.
+// passes the component text rule (text_rule.cpp). Its refusal names the text by
+// a fixed label, the same whichever field holds the measured fact.
 // Elsewhere an observation reference is read without the rule.
 //
 // Model facts accept a second key for three fields (`contextWindowTokens`,
@@ -16,7 +15,6 @@
 #include "protocol/component/component.hpp"
 
 #include "codec/node.hpp"
-#include "msgpack/text.hpp"
 
 namespace ov::protocol::component {
 
@@ -31,24 +29,10 @@ constexpr Field kObservationRefFields[] = {
     {"digest", &t_str},
 };
 
-// The component text rule; the texts are valid UTF-8 already.
-bool component_text_ok(std::string_view text) {
-  if (text.empty() || text.size() > 4096) return false;
-  if (ov::mp::trim_unicode_white_space(text).size() != text.size()) return false;
-  for (std::size_t at = 0; at < text.size();) {
-    const ov::mp::Utf8CodePoint d = ov::mp::decode_utf8_at(text, at);
-    if (d.len == 0 || d.cp <= 0x1f || (d.cp >= 0x7f && d.cp <= 0x9f)) return false;
-    at += d.len;
-  }
-  return true;
-}
-
 // The identifier first; the digest is looked at only when the identifier passed.
 bool check_evaluation_run_ref(Node& ref, Ctx& c) {
-  if (!component_text_ok(ref.kids[0].s))
-    return c.err.fail("agent component latency_observed_ref.evaluation_id is invalid");
-  if (!component_text_ok(ref.kids[1].s)) return c.err.fail("agent component latency_observed_ref.digest is invalid");
-  return true;
+  return check_agent_component_text("latency_observed_ref.evaluation_id", ref.kids[0].s, c.err) &&
+         check_agent_component_text("latency_observed_ref.digest", ref.kids[1].s, c.err);
 }
 
 }  // namespace
