@@ -368,6 +368,10 @@ TEST(SemanticIndexOp, ParamsAndTag) {
       {body(m({s("op"), "c403ff6f70"})), err("unknown variant `\xef\xbf\xbdop`, expected " + kOpNames)},
       // Two tags, none, an empty sequence, a value of another kind.
       {body(m({s("op"), s("binding"), b("op"), s("binding")})), err("duplicate field `op`")},
+      // A second tag is refused before its value is looked at; a first tag naming nothing is
+      // reported before a second one is met.
+      {body(m({s("op"), s("binding"), s("op"), "d40100"})), err("duplicate field `op`")},
+      {body(m({s("op"), s("nope"), s("op"), s("binding")})), err("unknown variant `nope`, expected " + kOpNames)},
       {body(m({s("tenant_id"), s("t"), s("binding_id"), s("b")})), err("missing field `op`")},
       {body("80"), err("missing field `op`")},
       {body("90"), err("missing field `op`")},
