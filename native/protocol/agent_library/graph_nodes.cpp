@@ -3,9 +3,9 @@
 //
 // A node kind is externally tagged: the three control nodes (fanout, join, end)
 // are bare names, the others a one-entry map from the name to their payload.
-// Payload keys that name no field are skipped, unlike everywhere else in the
-// library. Identifiers and digests are plain texts, resolved by whoever runs
-// the graph.
+// Payload keys that name no field are skipped (the records they carry, and
+// the entry reference, refuse theirs). Identifiers and digests are plain
+// texts, resolved by whoever runs the graph.
 #include "protocol/agent_library/agent_library.hpp"
 
 #include "protocol/component/component.hpp"
