@@ -1,6 +1,7 @@
-// The agent library: so far the mutation context that opens every mutating
-// request of the library and of the domains that share its records (agent
-// components, connector packs, decision commits).
+// The agent library: the mutation context that opens every mutating request of
+// the library and of the domains that share its records (agent components,
+// connector packs, decision commits), library entries, agent graphs, agent
+// templates and the three operations that publish, retire and inspect them.
 #pragma once
 
 #include "codec/schema.hpp"
@@ -12,5 +13,43 @@ namespace ov::protocol::agent_library {
 // sequence form. Carried under the key "context".
 extern const codec::Record kAgentLibraryMutationContext;
 extern const codec::Type t_agent_library_mutation_context;
+
+// ---- library entries and the AgentLibrary operation
+
+// A list of ComponentDependency: any length, order and repetitions kept.
+extern const codec::Type t_component_dependency_list;
+
+// AgentLibraryEntryDraft: 19 fields, all written; a missing `runtime` takes the
+// default runtime contract, a missing `instantiated_from` is none (nil), also
+// off the end of a sequence of 17 or 18 values.
+extern const codec::Record kAgentLibraryEntryDraft;
+extern const codec::Type t_agent_library_entry_draft;
+
+// AgentLibraryEntryRef: tenant_id, agent_id, entry_revision, definition_digest,
+// source_revision, source_revision_digest, actor_scope, purpose_id,
+// policy_digest (all required).
+extern const codec::Record kAgentLibraryEntryRef;
+extern const codec::Type t_agent_library_entry_ref;
+
+// Status selectors, unit variants written as their names:
+// AgentLibraryStatusKind publish | retire; AgentComponentStatusKind publish |
+// retire | withdraw | republish.
+extern const codec::Enum kAgentLibraryStatusKind, kAgentComponentStatusKind;
+extern const codec::Type t_agent_library_status_kind, t_agent_component_status_kind;
+
+// The requests of AgentLibraryOp: publish (context, entry), retire (context,
+// agent_id), status (context, agent_id, kind).
+extern const codec::Record kAgentLibraryPublishRequest, kAgentLibraryRetireRequest, kAgentLibraryStatusRequest;
+extern const codec::Type t_agent_library_publish_request, t_agent_library_retire_request,
+    t_agent_library_status_request;
+
+// AgentLibraryOp: publish, retire, current, history, status, tagged by
+// "operation" inside its own map (or by the first element of its sequence),
+// the payload fields beside the tag.
+extern const codec::Enum kAgentLibraryOp;
+extern const codec::Type t_agent_library_op;
+
+// Parameters of Method::AgentLibrary: `op`, an AgentLibraryOp.
+extern const codec::Record kAgentLibrary;
 
 }  // namespace ov::protocol::agent_library
