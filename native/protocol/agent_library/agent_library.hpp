@@ -52,4 +52,41 @@ extern const codec::Type t_agent_library_op;
 // Parameters of Method::AgentLibrary: `op`, an AgentLibraryOp.
 extern const codec::Record kAgentLibrary;
 
+// ---- agent templates: definitions, instantiation and the AgentTemplate operation
+
+// TemplateParam: name, replaces, kind (a component kind), required (a boolean),
+// summary; all required. AgentTemplateDraft: template_id, version, base (a
+// library entry draft), params (a list of TemplateParam, uncapped), tenant_id,
+// actor_scope, purpose_id, policy_digest (plain text); all required.
+extern const codec::Record kTemplateParam, kAgentTemplateDraft;
+extern const codec::Type t_template_param, t_agent_template_draft;
+
+// A bindings map: binding name to ComponentDependency, names unique (the later
+// of two equal names wins), written in ascending byte order. The template node
+// kind of an agent graph carries one as well.
+extern const codec::Type t_component_bindings;
+
+// AgentTemplateInstantiateRequest: tenant_id, template_id, entry_revision (nil
+// when none, positional in the sequence form), agent_id, bindings (empty when
+// missing). TemplateInstanceRef: template_id, entry_revision, definition_digest,
+// bindings; all required. A library entry draft carries the reference under
+// "instantiated_from" (t_opt_template_instance_ref: nil when none).
+extern const codec::Record kAgentTemplateInstantiateRequest, kTemplateInstanceRef;
+extern const codec::Type t_agent_template_instantiate_request, t_template_instance_ref,
+    t_opt_template_instance_ref;
+
+// AgentTemplateStatusKind: publish | retire. The publish, retire and status
+// requests open with the mutation context under "context".
+extern const codec::Enum kAgentTemplateStatusKind;
+extern const codec::Type t_agent_template_status_kind;
+extern const codec::Record kAgentTemplatePublishRequest, kAgentTemplateRetireRequest, kAgentTemplateStatusRequest;
+
+// AgentTemplateOp: publish, retire, current, history, status, instantiate,
+// tagged by "op" inside its own map; keys beside the tag that the operation
+// does not declare are skipped. The params of the AgentTemplate operation hold
+// it under "op".
+extern const codec::Enum kAgentTemplateOp;
+extern const codec::Type t_agent_template_op;
+extern const codec::Record kAgentTemplate;
+
 }  // namespace ov::protocol::agent_library
