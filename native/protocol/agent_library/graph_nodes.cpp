@@ -16,10 +16,6 @@ using namespace ov::codec;
 
 namespace {
 
-// Binding name -> bound component, written in ascending byte order of the
-// names; a name given twice keeps its later component.
-constexpr Type t_bindings{K::StrMap, &component::t_component_dependency};
-
 constexpr Field kAgentFields[] = {
     {"agent_id", &t_str},
     {"definition_digest", &t_str},
@@ -27,7 +23,7 @@ constexpr Field kAgentFields[] = {
 constexpr Field kTemplateFields[] = {
     {"template_id", &t_str},
     {"definition_digest", &t_str},
-    {"bindings", &t_bindings},
+    {"bindings", &t_component_bindings},  // ascending names, a repeated one keeps its later component
 };
 constexpr Field kGraphFields[] = {
     {"graph_id", &t_str},
