@@ -25,4 +25,21 @@ extern const codec::Type t_error_budget_sample;
 extern const codec::Record kCommitOutcomeBundle;
 extern const codec::Type t_commit_outcome_bundle;
 
+// StatisticalQuestion: question_id (text), kind (QuestionKind, 15 unit
+// variants), safety (QuestionSafety, 5); unknown keys refused, all written.
+extern const codec::Enum kQuestionKind, kQuestionSafety;
+extern const codec::Type t_question_kind, t_question_safety;
+extern const codec::Record kStatisticalQuestion;
+extern const codec::Type t_statistical_question;
+
+}  // namespace ov::protocol::decision
+
+// ---- stop rules of topology rounds
+namespace ov::protocol::decision {
+
+// StopRule: tagged by "rule" inside its own map: max_rounds {n}, quorum {k, n},
+// verifier_pass {max_rounds} (u8 each), budget, deadline (other entries dropped).
+extern const codec::Enum kStopRule;
+extern const codec::Type t_stop_rule;
+
 }  // namespace ov::protocol::decision
