@@ -5,6 +5,7 @@
 #include "protocol/method.hpp"
 
 #include "protocol/access/access.hpp"
+#include "protocol/agent_library/agent_library.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/connector/connector.hpp"
@@ -66,7 +67,7 @@ const Variant kVariants[kMethodCount] = {
     {"ThrottleCapacityCell", {}, S, nullptr, &capacity::kThrottleCapacityCell},
     {"SubmitWorkItem", {}, S, nullptr, &work::kSubmitWorkItem},
     {"AgentLibrary", {}, P},
-    {"AgentGraph", {}, P},
+    {"AgentGraph", {}, S, nullptr, &agent_library::kAgentGraph},
     {"AgentComponent", {}, P},
     {"AgentTemplate", {}, P},
     {"SemanticIndex", {}, S, nullptr, &semantic::kSemanticIndex},

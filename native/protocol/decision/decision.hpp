@@ -26,3 +26,13 @@ extern const codec::Record kCommitOutcomeBundle;
 extern const codec::Type t_commit_outcome_bundle;
 
 }  // namespace ov::protocol::decision
+
+// ---- stop rules of topology rounds
+namespace ov::protocol::decision {
+
+// StopRule: tagged by "rule" inside its own map: max_rounds {n}, quorum {k, n},
+// verifier_pass {max_rounds} (u8 each), budget, deadline (other entries dropped).
+extern const codec::Enum kStopRule;
+extern const codec::Type t_stop_rule;
+
+}  // namespace ov::protocol::decision
