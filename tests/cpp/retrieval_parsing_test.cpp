@@ -398,8 +398,7 @@ TEST(RetrievalNlBinding, Refusals) {
       {with("target", m({s("target"), s("decide")})), err("missing field `question`")},
       {with("target", m({s("target"), s("decide"), s("query"), "80"})), err("unknown field `query`, expected `question`")},
       {with("target", a({s("decide")})), err("invalid length 0, expected struct variant NlTarget::Decide with 1 element")},
-      {with("target", m({s("target"), s("decide"), s("question"), "80"})),
-       err("a statistical question is not supported by this build")},
+      {with("target", m({s("target"), s("decide"), s("question"), "80"})), err("missing field `question_id`")},
   });
 }
 

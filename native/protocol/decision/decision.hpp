@@ -25,6 +25,13 @@ extern const codec::Type t_error_budget_sample;
 extern const codec::Record kCommitOutcomeBundle;
 extern const codec::Type t_commit_outcome_bundle;
 
+// StatisticalQuestion: question_id (text), kind (QuestionKind, 15 unit
+// variants), safety (QuestionSafety, 5); unknown keys refused, all written.
+extern const codec::Enum kQuestionKind, kQuestionSafety;
+extern const codec::Type t_question_kind, t_question_safety;
+extern const codec::Record kStatisticalQuestion;
+extern const codec::Type t_statistical_question;
+
 }  // namespace ov::protocol::decision
 
 // ---- stop rules of topology rounds

@@ -5,8 +5,8 @@
 // left out). Its target and choice source are tagged inside their own maps by
 // "target" and "by"; the entries beside the tag of a variant without fields are
 // ignored, those of a variant with fields are its record's and refuse unknown keys.
-#include "codec/node.hpp"
 #include "protocol/component/component.hpp"
+#include "protocol/decision/decision.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 
@@ -16,15 +16,7 @@ using namespace ov::codec;
 
 namespace {
 
-// `decide` carries a statistical question, whose record is not declared in this
-// build: the variant's own rules (its one required field, unknown keys refused,
-// the sequence length) hold, and a question itself is refused rather than guessed at.
-bool refuse_question(Node&, Ctx& c) {
-  return c.err.fail("a statistical question is not supported by this build");
-}
-constexpr Type t_question{.k = K::PlainJson, .check = refuse_question};
-
-constexpr Field kDecideFields[] = {{"question", &t_question}};
+constexpr Field kDecideFields[] = {{"question", &decision::t_statistical_question}};
 constexpr Record kDecide{"Decide", "NlTarget", kDecideFields};
 
 constexpr Field kNamedQueryFields[] = {{"query_id", &t_str}};
