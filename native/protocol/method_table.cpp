@@ -66,7 +66,7 @@ const Variant kVariants[kMethodCount] = {
     {"UpdateCapacityCell", {}, S, nullptr, &capacity::kUpdateCapacityCell},
     {"ThrottleCapacityCell", {}, S, nullptr, &capacity::kThrottleCapacityCell},
     {"SubmitWorkItem", {}, S, nullptr, &work::kSubmitWorkItem},
-    {"AgentLibrary", {}, P},
+    {"AgentLibrary", {}, S, nullptr, &agent_library::kAgentLibrary},
     {"AgentGraph", {}, S, nullptr, &agent_library::kAgentGraph},
     {"AgentComponent", {}, P},
     {"AgentTemplate", {}, P},
