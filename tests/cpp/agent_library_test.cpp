@@ -181,12 +181,6 @@ TEST(AgentLibraryStatusKind, NameOrOneEntryMap) {
       {b("retire"), err("invalid type: byte array, expected string or map")},
       {"01", err("invalid type: integer `1`, expected string or map")},
   });
-  check(al::t_agent_component_status_kind, {
-      {s("republish"), s("republish")},
-      {m({"03", "c0"}), s("republish")},
-      {m({"04", "c0"}), err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
-      {s("revoke"), err("unknown variant `revoke`, expected one of `publish`, `retire`, `withdraw`, `republish`")},
-  });
 }
 
 // ---- requests and the operation

@@ -1,9 +1,9 @@
-// The requests of the AgentLibrary operation and the status selectors.
+// The requests of the AgentLibrary operation and their status selector.
 //
 // Publish, retire and status open with the mutation context; the entry of a
 // publish is a full library entry draft. Every record is strict (unknown keys
 // refused) and may arrive as the sequence of its values; no field is optional.
-// A status selector is a name, or a one-entry map from the name (or its index)
+// The status selector is a name, or a one-entry map from the name (or its index)
 // to nil or an empty map, and is always written as the bare name.
 #include "protocol/agent_library/agent_library.hpp"
 
@@ -14,16 +14,11 @@ using namespace ov::codec;
 namespace {
 
 constexpr Variant kLibraryStatusKinds[] = {{"publish"}, {"retire"}};
-// Agent components add the two mutations only they have.
-constexpr Variant kComponentStatusKinds[] = {{"publish"}, {"retire"}, {"withdraw"}, {"republish"}};
 
 }  // namespace
 
 constinit const Enum kAgentLibraryStatusKind{"AgentLibraryStatusKind", Repr::External, {}, {}, kLibraryStatusKinds};
 constinit const Type t_agent_library_status_kind{.k = K::Enum, .enm = &kAgentLibraryStatusKind};
-constinit const Enum kAgentComponentStatusKind{"AgentComponentStatusKind", Repr::External, {}, {},
-                                               kComponentStatusKinds};
-constinit const Type t_agent_component_status_kind{.k = K::Enum, .enm = &kAgentComponentStatusKind};
 
 namespace {
 
