@@ -69,7 +69,7 @@ const Variant kVariants[kMethodCount] = {
     {"AgentLibrary", {}, S, nullptr, &agent_library::kAgentLibrary},
     {"AgentGraph", {}, S, nullptr, &agent_library::kAgentGraph},
     {"AgentComponent", {}, P},
-    {"AgentTemplate", {}, P},
+    {"AgentTemplate", {}, S, nullptr, &agent_library::kAgentTemplate},
     {"SemanticIndex", {}, S, nullptr, &semantic::kSemanticIndex},
     {"KgDelegate", {}, P},
     {"SubmitWorkItems", {}, S, nullptr, &work::kSubmitWorkItems},
