@@ -31,11 +31,9 @@ extern const codec::Type t_agent_library_entry_draft;
 extern const codec::Record kAgentLibraryEntryRef;
 extern const codec::Type t_agent_library_entry_ref;
 
-// Status selectors, unit variants written as their names:
-// AgentLibraryStatusKind publish | retire; AgentComponentStatusKind publish |
-// retire | withdraw | republish.
-extern const codec::Enum kAgentLibraryStatusKind, kAgentComponentStatusKind;
-extern const codec::Type t_agent_library_status_kind, t_agent_component_status_kind;
+// AgentLibraryStatusKind: publish | retire, a unit variant written as its name.
+extern const codec::Enum kAgentLibraryStatusKind;
+extern const codec::Type t_agent_library_status_kind;
 
 // The requests of AgentLibraryOp: publish (context, entry), retire (context,
 // agent_id), status (context, agent_id, kind).
