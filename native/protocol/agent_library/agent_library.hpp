@@ -16,9 +16,6 @@ extern const codec::Type t_agent_library_mutation_context;
 
 // ---- library entries and the AgentLibrary operation
 
-// A list of ComponentDependency: any length, order and repetitions kept.
-extern const codec::Type t_component_dependency_list;
-
 // AgentLibraryEntryDraft: 19 fields, all written; a missing `runtime` takes the
 // default runtime contract, a missing `instantiated_from` is none (nil), also
 // off the end of a sequence of 17 or 18 values.

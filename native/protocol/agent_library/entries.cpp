@@ -17,8 +17,6 @@ namespace ov::protocol::agent_library {
 
 using namespace ov::codec;
 
-constinit const Type t_component_dependency_list{K::List, &component::t_component_dependency};
-
 namespace {
 
 constexpr const Type& t_dependency = component::t_component_dependency;
@@ -30,11 +28,11 @@ constexpr Field kDraftFields[] = {
     {"role", &t_str},
     {"role_digest", &t_str},
     {"system_prompt", &t_dependency},
-    {"tools", &t_component_dependency_list},
-    {"skills", &t_component_dependency_list},
+    {"tools", &component::t_component_dependency_list},
+    {"skills", &component::t_component_dependency_list},
     {"model_profile", &t_dependency},
     {"model_identity", &t_str},
-    {"ontologies", &t_component_dependency_list},
+    {"ontologies", &component::t_component_dependency_list},
     {"tenant_id", &t_str},
     {"actor_scope", &t_str},
     {"purpose_id", &t_str},

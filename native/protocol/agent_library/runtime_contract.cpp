@@ -28,7 +28,6 @@ constinit const Type t_agent_prompt_mode{.k = K::Enum, .enm = &kAgentPromptMode}
 namespace {
 
 constexpr Type t_opt_dependency{K::Opt, &component::t_component_dependency};
-constexpr Type t_dependencies{K::List, &component::t_component_dependency};
 constexpr Type t_opt_output_mode{K::Opt, &t_agent_output_mode};
 constexpr Type t_opt_prompt_mode{K::Opt, &t_agent_prompt_mode};
 
@@ -36,8 +35,8 @@ constexpr Field kContractFields[] = {
     {"deps_contract", &t_opt_dependency, Presence::Optional},
     {"output_contract", &t_opt_dependency, Presence::Optional},
     {"output_mode", &t_opt_output_mode, Presence::Optional},
-    {"output_validator_refs", &t_dependencies},
-    {"toolset_refs", &t_dependencies},
+    {"output_validator_refs", &component::t_component_dependency_list},
+    {"toolset_refs", &component::t_component_dependency_list},
     {"model_settings", &t_agent_model_settings},
     {"retry_policy", &t_agent_retry_policy},
     {"usage_limits", &t_agent_usage_limits},

@@ -16,6 +16,8 @@ extern const codec::Type t_template_param_kind;
 // ComponentDependency: component_id, kind, definition_digest (all required).
 extern const codec::Record kComponentDependency;
 extern const codec::Type t_component_dependency;
+// A list of them: any length, order and repetitions kept.
+extern const codec::Type t_component_dependency_list;
 
 // PackEntryKind: the 12 kinds of pack item; ToolMode: condensed | verbose.
 extern const codec::Enum kPackEntryKind, kToolMode;

@@ -28,5 +28,6 @@ constexpr Field kDependencyFields[] = {
 
 constinit const Record kComponentDependency{"ComponentDependency", {}, kDependencyFields};
 constinit const Type t_component_dependency{.k = K::Record, .rec = &kComponentDependency};
+constinit const Type t_component_dependency_list{K::List, &t_component_dependency};
 
 }  // namespace ov::protocol::component

@@ -47,8 +47,6 @@ constinit const Type t_component_provenance{.k = K::Enum, .enm = &kComponentProv
 
 namespace {
 
-constexpr Type t_dependencies{K::List, &t_component_dependency};
-
 // A sequence may stop before a defaulted field only where no required field
 // follows, so in practice it holds all twenty.
 constexpr Field kDraftFields[] = {
@@ -61,7 +59,7 @@ constexpr Field kDraftFields[] = {
     {"provenance", &t_component_provenance},
     {"summary", &t_str},
     {"classification", &t_str_list, Presence::Default},
-    {"requires", &t_dependencies, Presence::Default},
+    {"requires", &t_component_dependency_list, Presence::Default},
     {"declared_capabilities", &t_str_list, Presence::Default},
     {"required_capabilities", &t_str_list, Presence::Default},
     {"declared_required_capabilities", &t_str_list, Presence::Default},
