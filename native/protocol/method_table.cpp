@@ -10,6 +10,7 @@
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/identity/identity.hpp"
+#include "protocol/ingest/source.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
@@ -466,8 +467,8 @@ const Variant kVariants[kMethodCount] = {
     {"DecisionLog", {}, P},
     {"Solve", {}, P},
     {"ConnectorPack", {}, P},
-    {"SourceIngest", {}, P},
-    {"SourceIngestStatus", {}, P},
+    {"SourceIngest", {}, S, nullptr, &ingest::kSourceIngest},
+    {"SourceIngestStatus", {}, S, nullptr, &ingest::kSourceIngestStatus},
     {"WriteBack", {}, P},
     {"GraphSchema", {}, P},
     {"GraphSchemaList", {}, U},
