@@ -4,16 +4,13 @@
 // is compared within one validation and never written anywhere.
 #include <variant>
 
-#include "codec/json_text.hpp"
-#include "protocol/ingest/validation.hpp"
+#include "protocol/ingest/source.hpp"
 
 namespace ov::protocol::ingest {
 
 using codec::Node;
 
 namespace {
-
-enum CheckpointField : std::size_t { kStream, kPosition, kContentHash, kWatermark, kPendingWatermark };
 
 std::string_view text_or_nothing(const Node& n) { return n.t == Node::Nil ? std::string_view{} : n.s; }
 
@@ -23,19 +20,19 @@ ov::mp::Digest32 source_checkpoint_digest(const Node& checkpoint) {
   const auto& f = checkpoint.kids;
   // The position is held as its JSON value; its canonical text is what is hashed.
   std::string position;
-  codec::json_text::canonical_of(f[kPosition], position);
+  append_source_json_text(f[kCheckpointPosition], position);
   ov::mp::Digest32 hash{};
-  const bool has_hash = f[kContentHash].t != Node::Nil;
-  if (has_hash) hash = *ov::mp::parse_hex32(f[kContentHash].s);  // read as 64 lowercase hex characters
+  const bool has_hash = f[kCheckpointContentHash].t != Node::Nil;
+  if (has_hash) hash = *ov::mp::parse_hex32(f[kCheckpointContentHash].s);  // read as 64 lowercase hex characters
   const std::string_view fields[] = {
-      f[kStream].s,
+      f[kCheckpointStream].s,
       position,
       has_hash ? std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()) : std::string_view{},
-      text_or_nothing(f[kWatermark]),
-      text_or_nothing(f[kPendingWatermark]),
+      text_or_nothing(f[kCheckpointWatermark]),
+      text_or_nothing(f[kCheckpointPendingWatermark]),
   };
   // The domain and the field count are fixed and within the framing's limits.
-  return std::get<ov::mp::Digest32>(ov::mp::framed_sha256(kCheckpointDomain, fields));
+  return std::get<ov::mp::Digest32>(ov::mp::framed_sha256(kCheckpointDigestDomain, fields));
 }
 
 }  // namespace ov::protocol::ingest

@@ -9,27 +9,15 @@
 #include <functional>
 #include <unordered_set>
 
+#include "codec/codec.hpp"
 #include "msgpack/writer.hpp"
-#include "protocol/ingest/validation.hpp"
+#include "protocol/ingest/source.hpp"
 
 namespace ov::protocol::ingest {
 
 using codec::Node;
 
 namespace {
-
-// Field positions, in declaration order.
-enum BatchField : std::size_t {
-  kConnector, kMode, kStrictSchema, kRecords, kRelationships, kProviderCheckpoint,
-  kExpectedPreviousCheckpoint, kAuthoritativeLiveIds, kEmptyAuthoritativeApproval, kWithdrawals,
-};
-enum ModeVariant : std::uint32_t { kFull, kDelta, kReconcile };
-enum CheckpointField : std::size_t { kCpStream, kCpPosition, kCpContentHash, kCpWatermark, kCpPendingWatermark };
-enum RecordField : std::size_t { kRecStream, kRecRecordId, kRecMappingReference, kRecPayload, kRecUpdatedAt, kRecProvenance };
-enum ProvenanceField : std::size_t { kProvConnector, kProvAdapterKind, kProvServer, kProvTool, kProvSchemaDigest, kProvSourceUri };
-enum RelationshipField : std::size_t { kRelSource, kRelTarget, kRelReference, kRelProperties, kRelProvenance };
-enum EntityField : std::size_t { kEntStream, kEntRecordId };
-enum WithdrawalField : std::size_t { kWdEntity, kWdReason };
 
 using Message = std::optional<std::string>;
 
@@ -46,7 +34,7 @@ Message check_text(const Node& n, std::string_view label, TextRule rule) {
   return std::nullopt;
 }
 
-bool bounded_reference(const Node& n) { return !n.s.empty() && n.s.size() <= kReferenceLimit; }
+bool bounded_reference(const Node& n) { return !n.s.empty() && n.s.size() <= kSourceReferenceLimit; }
 
 // A payload or properties value whose top-level value is a JSON object.
 bool json_object(const Node& n) { return n.t == Node::Map; }
@@ -56,8 +44,11 @@ bool json_object(const Node& n) { return n.t == Node::Map; }
 using Identity = std::pair<std::string_view, std::string_view>;  // stream, record id
 using Endpoints = std::pair<Identity, Identity>;                 // source, target
 
+// A record's identity stands where an entity reference's does.
+static_assert(kRecordStream == kEntityStream && kRecordRecordId == kEntityRecordId);
+
 Identity identity_of(const Node& entity_or_record) {
-  return {entity_or_record.kids[kEntStream].s, entity_or_record.kids[kEntRecordId].s};
+  return {entity_or_record.kids[kEntityStream].s, entity_or_record.kids[kEntityRecordId].s};
 }
 
 struct IdentityHash {
@@ -75,65 +66,65 @@ using EndpointSet = std::unordered_set<Endpoints, IdentityHash>;
 // ---- the steps
 
 Message check_checkpoints(const Node& batch) {
-  const Node& provider = batch.kids[kProviderCheckpoint];
-  if (auto m = check_text(provider.kids[kCpWatermark], "checkpoint watermark", TextRule::WhenPresent)) return m;
-  if (auto m = check_text(provider.kids[kCpPendingWatermark], "checkpoint pending watermark", TextRule::WhenPresent)) return m;
-  const Node& previous = batch.kids[kExpectedPreviousCheckpoint];
+  const Node& provider = batch.kids[kBatchProviderCheckpoint];
+  if (auto m = check_text(provider.kids[kCheckpointWatermark], "checkpoint watermark", TextRule::WhenPresent)) return m;
+  if (auto m = check_text(provider.kids[kCheckpointPendingWatermark], "checkpoint pending watermark", TextRule::WhenPresent)) return m;
+  const Node& previous = batch.kids[kBatchExpectedPreviousCheckpoint];
   if (previous.t == Node::Nil) return std::nullopt;
-  if (previous.kids[kCpStream].s != provider.kids[kCpStream].s)
+  if (previous.kids[kCheckpointStream].s != provider.kids[kCheckpointStream].s)
     return std::string("previous checkpoint stream must match the submitted checkpoint");
   // The digest counts an empty watermark like an absent one, so this comes before
   // the previous checkpoint's own texts are looked at.
   if (source_checkpoint_digest(previous) == source_checkpoint_digest(provider))
     return std::string("provider checkpoint must differ from expected_previous_checkpoint");
-  if (auto m = check_text(previous.kids[kCpWatermark], "previous cursor watermark", TextRule::WhenPresent)) return m;
-  return check_text(previous.kids[kCpPendingWatermark], "previous cursor pending watermark", TextRule::WhenPresent);
+  if (auto m = check_text(previous.kids[kCheckpointWatermark], "previous cursor watermark", TextRule::WhenPresent)) return m;
+  return check_text(previous.kids[kCheckpointPendingWatermark], "previous cursor pending watermark", TextRule::WhenPresent);
 }
 
 // The server, tool and source URI of a provenance, under the given labels.
 Message check_provenance_texts(const Node& provenance, const std::array<std::string_view, 3>& labels) {
-  if (auto m = check_text(provenance.kids[kProvServer], labels[0], TextRule::Required)) return m;
-  if (auto m = check_text(provenance.kids[kProvTool], labels[1], TextRule::Required)) return m;
-  return check_text(provenance.kids[kProvSourceUri], labels[2], TextRule::Required);
+  if (auto m = check_text(provenance.kids[kProvenanceServer], labels[0], TextRule::Required)) return m;
+  if (auto m = check_text(provenance.kids[kProvenanceTool], labels[1], TextRule::Required)) return m;
+  return check_text(provenance.kids[kProvenanceSourceUri], labels[2], TextRule::Required);
 }
 
 Message check_records(const Node& batch, std::string_view stream, IdentitySet& seen) {
-  const std::string_view connector = batch.kids[kConnector].s;
-  for (const Node& r : batch.kids[kRecords].kids) {
+  const std::string_view connector = batch.kids[kBatchConnector].s;
+  for (const Node& r : batch.kids[kBatchRecords].kids) {
     const auto& f = r.kids;
-    if (f[kRecStream].s != stream) return std::string("every source record stream must match the provider checkpoint");
-    const Node& provenance = f[kRecProvenance];
-    if (provenance.kids[kProvConnector].s != connector)
+    if (f[kRecordStream].s != stream) return std::string("every source record stream must match the provider checkpoint");
+    const Node& provenance = f[kRecordProvenance];
+    if (provenance.kids[kProvenanceConnector].s != connector)
       return std::string("source record provenance connector must match the batch connector");
-    if (auto m = check_text(f[kRecRecordId], "source record id", TextRule::Required)) return m;
-    if (!bounded_reference(f[kRecMappingReference])) return std::string("source ingestion requires bounded mapping references");
-    if (auto m = check_text(f[kRecUpdatedAt], "source updated_at", TextRule::WhenPresent)) return m;
+    if (auto m = check_text(f[kRecordRecordId], "source record id", TextRule::Required)) return m;
+    if (!bounded_reference(f[kRecordMappingReference])) return std::string("source ingestion requires bounded mapping references");
+    if (auto m = check_text(f[kRecordUpdatedAt], "source updated_at", TextRule::WhenPresent)) return m;
     if (auto m = check_provenance_texts(provenance, {"provenance server", "provenance tool", "provenance source_uri"})) return m;
-    if (!json_object(f[kRecPayload])) return std::string("source record payload must be a JSON object");
+    if (!json_object(f[kRecordPayload])) return std::string("source record payload must be a JSON object");
     if (!seen.insert(identity_of(r)).second) return std::string("source ingestion batch contains a duplicate source identity");
   }
   return std::nullopt;
 }
 
 Message check_relationships(const Node& batch, std::string_view stream) {
-  const std::string_view connector = batch.kids[kConnector].s;
-  const auto& list = batch.kids[kRelationships].kids;
+  const std::string_view connector = batch.kids[kBatchConnector].s;
+  const auto& list = batch.kids[kBatchRelationships].kids;
   EndpointSet seen;
   seen.reserve(list.size());
   for (const Node& r : list) {
     const auto& f = r.kids;
-    if (!bounded_reference(f[kRelReference])) return std::string("source ingestion requires bounded mapping references");
-    if (auto m = check_source_entity(f[kRelSource], stream)) return m;
-    if (auto m = check_source_entity(f[kRelTarget], stream)) return m;
-    const Endpoints ends{identity_of(f[kRelSource]), identity_of(f[kRelTarget])};
+    if (!bounded_reference(f[kRelationshipRelationReference])) return std::string("source ingestion requires bounded mapping references");
+    if (auto m = check_source_entity(f[kRelationshipSource], stream)) return m;
+    if (auto m = check_source_entity(f[kRelationshipTarget], stream)) return m;
+    const Endpoints ends{identity_of(f[kRelationshipSource]), identity_of(f[kRelationshipTarget])};
     if (ends.first == ends.second) return std::string("source relationship endpoints must differ");
-    const Node& provenance = f[kRelProvenance];
-    if (provenance.kids[kProvConnector].s != connector)
+    const Node& provenance = f[kRelationshipProvenance];
+    if (provenance.kids[kProvenanceConnector].s != connector)
       return std::string("source relationship provenance connector must match the batch connector");
     if (auto m = check_provenance_texts(provenance, {"relationship provenance server", "relationship provenance tool",
                                                      "relationship provenance source_uri"}))
       return m;
-    if (f[kRelProperties].t != Node::Nil && !json_object(f[kRelProperties]))
+    if (f[kRelationshipProperties].t != Node::Nil && !json_object(f[kRelationshipProperties]))
       return std::string("source relationship properties must be a JSON object");
     if (!seen.insert(ends).second) return std::string("source ingestion batch contains duplicate relationship endpoints");
   }
@@ -143,28 +134,28 @@ Message check_relationships(const Node& batch, std::string_view stream) {
 // What each mode may or must declare.
 Message check_mode(const Node& batch) {
   const auto& f = batch.kids;
-  const bool has_live = f[kAuthoritativeLiveIds].t != Node::Nil;
-  const Node& approval = f[kEmptyAuthoritativeApproval];
+  const bool has_live = f[kBatchAuthoritativeLiveIds].t != Node::Nil;
+  const Node& approval = f[kBatchEmptyAuthoritativeApproval];
   const bool has_approval = approval.t != Node::Nil;
-  const bool has_withdrawals = !f[kWithdrawals].kids.empty();
-  switch (f[kMode].variant) {
-    case kFull: {
+  const bool has_withdrawals = !f[kBatchWithdrawals].kids.empty();
+  switch (f[kBatchMode].variant) {
+    case kModeFull: {
       if (has_live || has_withdrawals)
         return std::string("full ingestion is non-authoritative and cannot declare reconciliation state");
-      const bool empty_snapshot = f[kRecords].kids.empty() && f[kRelationships].kids.empty();
+      const bool empty_snapshot = f[kBatchRecords].kids.empty() && f[kBatchRelationships].kids.empty();
       if (empty_snapshot && !has_approval)
         return std::string("empty full ingestion requires a governed authoritative-empty approval");
       if (empty_snapshot) return check_text(approval, "empty authoritative approval", TextRule::Required);
       if (has_approval) return std::string("empty authoritative approval is valid only for an empty full snapshot");
       return std::nullopt;
     }
-    case kDelta:
+    case kModeDelta:
       if (has_live || has_approval) return std::string("delta ingestion cannot declare an authoritative live set");
       return std::nullopt;
     default: {  // reconcile
       if (has_withdrawals) return std::string("reconcile ingestion derives tombstones and forbids caller withdrawals");
       if (!has_live) return std::string("reconcile ingestion requires authoritative_live_ids");
-      const bool empty_live = f[kAuthoritativeLiveIds].kids.empty();
+      const bool empty_live = f[kBatchAuthoritativeLiveIds].kids.empty();
       if (empty_live && !has_approval) return std::string("empty authoritative reconciliation requires a governed approval");
       if (empty_live) return check_text(approval, "empty authoritative approval", TextRule::Required);
       if (has_approval) return std::string("empty authoritative approval is valid only for an empty live set");
@@ -174,7 +165,7 @@ Message check_mode(const Node& batch) {
 }
 
 Message check_live_ids(const Node& batch, std::string_view stream, IdentitySet& live) {
-  const Node& list = batch.kids[kAuthoritativeLiveIds];
+  const Node& list = batch.kids[kBatchAuthoritativeLiveIds];
   if (list.t == Node::Nil) return std::nullopt;
   live.reserve(list.kids.size());
   for (const Node& entity : list.kids) {
@@ -185,30 +176,30 @@ Message check_live_ids(const Node& batch, std::string_view stream, IdentitySet& 
 }
 
 Message check_withdrawals(const Node& batch, std::string_view stream, IdentitySet& withdrawn) {
-  const auto& list = batch.kids[kWithdrawals].kids;
+  const auto& list = batch.kids[kBatchWithdrawals].kids;
   withdrawn.reserve(list.size());
   for (const Node& w : list) {
-    if (auto m = check_source_entity(w.kids[kWdEntity], stream)) return m;
-    if (auto m = check_text(w.kids[kWdReason], "source withdrawal reason", TextRule::Required)) return m;
-    if (!withdrawn.insert(identity_of(w.kids[kWdEntity])).second) return std::string("source withdrawals must be unique");
+    if (auto m = check_source_entity(w.kids[kWithdrawalEntity], stream)) return m;
+    if (auto m = check_text(w.kids[kWithdrawalReason], "source withdrawal reason", TextRule::Required)) return m;
+    if (!withdrawn.insert(identity_of(w.kids[kWithdrawalEntity])).second) return std::string("source withdrawals must be unique");
   }
   return std::nullopt;
 }
 
 Message check_across(const Node& batch, const IdentitySet& records, const IdentitySet& live, const IdentitySet& withdrawn) {
-  const auto& relationships = batch.kids[kRelationships].kids;
+  const auto& relationships = batch.kids[kBatchRelationships].kids;
   if (!withdrawn.empty()) {
     for (const Identity& id : records)
       if (withdrawn.contains(id)) return std::string("a source entity cannot be both observed and withdrawn");
     for (const Node& r : relationships)
-      if (withdrawn.contains(identity_of(r.kids[kRelSource])) || withdrawn.contains(identity_of(r.kids[kRelTarget])))
+      if (withdrawn.contains(identity_of(r.kids[kRelationshipSource])) || withdrawn.contains(identity_of(r.kids[kRelationshipTarget])))
         return std::string("a source relationship cannot reference a withdrawn entity");
   }
-  if (batch.kids[kMode].variant == kReconcile) {
+  if (batch.kids[kBatchMode].variant == kModeReconcile) {
     for (const Identity& id : records)
       if (!live.contains(id)) return std::string("every reconciled source record must be in authoritative_live_ids");
     for (const Node& r : relationships)
-      if (!live.contains(identity_of(r.kids[kRelSource])) || !live.contains(identity_of(r.kids[kRelTarget])))
+      if (!live.contains(identity_of(r.kids[kRelationshipSource])) || !live.contains(identity_of(r.kids[kRelationshipTarget])))
         return std::string("reconciled relationship endpoints must be authoritative live ids");
   }
   return std::nullopt;
@@ -217,8 +208,8 @@ Message check_across(const Node& batch, const IdentitySet& records, const Identi
 }  // namespace
 
 Message check_source_entity(const Node& entity, std::string_view stream) {
-  if (entity.kids[kEntStream].s != stream) return std::string("source entity stream must match the provider checkpoint");
-  return check_text(entity.kids[kEntRecordId], "source entity record id", TextRule::Required);
+  if (entity.kids[kEntityStream].s != stream) return std::string("source entity stream must match the provider checkpoint");
+  return check_text(entity.kids[kEntityRecordId], "source entity record id", TextRule::Required);
 }
 
 Message measure_source_ingestion_envelope(const Node& batch) {
@@ -231,10 +222,10 @@ Message measure_source_ingestion_envelope(const Node& batch) {
 }
 
 Message check_source_ingestion_batch(const Node& batch) {
-  const std::string_view stream = batch.kids[kProviderCheckpoint].kids[kCpStream].s;
+  const std::string_view stream = batch.kids[kBatchProviderCheckpoint].kids[kCheckpointStream].s;
   if (auto m = check_checkpoints(batch)) return m;
   IdentitySet records, live, withdrawn;
-  records.reserve(batch.kids[kRecords].kids.size());
+  records.reserve(batch.kids[kBatchRecords].kids.size());
   if (auto m = check_records(batch, stream, records)) return m;
   if (auto m = check_relationships(batch, stream)) return m;
   if (auto m = check_mode(batch)) return m;
