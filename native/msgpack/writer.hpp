@@ -96,20 +96,29 @@ class Writer {
     for (unsigned i = n; i-- > 0;) byte(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   // fix form up to `fix_max` (when fix != 0), then the 8-bit (when m8 != 0), 16-bit and 32-bit forms.
-  // Returns whether the writer may go on (the payload of a str or bin follows).
+  // Returns whether the writer may go on (the payload of a str or bin follows): after a header
+  // that was appended, or counted.
   bool header(std::uint64_t n, std::uint8_t fix, std::uint64_t fix_max, std::uint8_t m8, std::uint8_t m16, std::uint8_t m32) {
     if (fix && n <= fix_max) {
-      if (room(1)) byte(static_cast<std::uint8_t>(fix | n));
+      if (!room(1)) return !failed;
+      byte(static_cast<std::uint8_t>(fix | n));
     } else if (m8 && n <= 0xff) {
-      if (room(2)) { byte(m8); be(n, 1); }
+      if (!room(2)) return !failed;
+      byte(m8);
+      be(n, 1);
     } else if (n <= 0xffff) {
-      if (room(3)) { byte(m16); be(n, 2); }
+      if (!room(3)) return !failed;
+      byte(m16);
+      be(n, 2);
     } else if (n <= 0xffffffffu) {
-      if (room(5)) { byte(m32); be(n, 4); }
+      if (!room(5)) return !failed;
+      byte(m32);
+      be(n, 4);
     } else {
       failed = true;
+      return false;
     }
-    return !failed;
+    return true;
   }
 };
 
