@@ -12,7 +12,7 @@ from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, enc, params_body, params_error, str32
+from request_frames import Raw, as_frame, enc, params_body, params_error, params_frame, str32
 
 DIGEST = "0123456789abcdef" * 4
 OTHER_DIGEST = "fedcba9876543210" * 4
@@ -543,3 +543,39 @@ def test_one_fault_gives_its_message(b, fault):
     if not broken:
         return  # nothing to repeat in this batch
     assert error(broken) == message
+
+
+# --- the envelope is counted, not buffered -------------------------------------------------------
+
+MEASURE_CHILD = """
+import resource, sys
+from orvane.numeric import _canonical_request_body
+
+with open(sys.argv[1], "rb") as f:
+    frame = f.read()
+with open("/proc/self/statm") as f:
+    pages = int(f.read().split()[0])
+in_use = pages * resource.getpagesize()
+# Room to read the batch (its texts stay in the frame), far less than the 16 MiB a buffered
+# measure would take.
+resource.setrlimit(resource.RLIMIT_AS, (in_use + 8 * 1024 * 1024, resource.RLIM_INFINITY))
+try:
+    _canonical_request_body(frame)
+except MemoryError:
+    print("MemoryError")
+except ValueError as error:
+    print(error.args[0])
+"""
+
+
+def test_the_envelope_measure_holds_no_copy_of_the_batch(tmp_path):
+    import subprocess
+    import sys
+
+    # The frame is built here: the child holds it once, with no heap left free by building it.
+    path = tmp_path / "frame"
+    path.write_bytes(params_frame("SourceIngest", enc({"request": sized(ENVELOPE + 1)})))
+    child = subprocess.run([sys.executable, "-c", MEASURE_CHILD, str(path)], capture_output=True, text=True,
+                           timeout=120)
+    assert child.returncode == 0, child.stderr
+    assert child.stdout.strip() == "request frame does not decode as a typed Request: " + ENVELOPE_MESSAGE
