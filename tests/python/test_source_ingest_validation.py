@@ -7,6 +7,8 @@ unchanged; the first rule broken decides."""
 
 from __future__ import annotations
 
+import os
+
 import pytest
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
@@ -568,6 +570,8 @@ except ValueError as error:
 """
 
 
+@pytest.mark.skipif(os.environ.get("OV_SANITIZED") == "1",
+                    reason="the sanitizer reserves address space far beyond any cap set here")
 def test_the_envelope_measure_holds_no_copy_of_the_batch(tmp_path):
     import subprocess
     import sys
