@@ -8,6 +8,8 @@ unchanged; the first rule broken decides."""
 from __future__ import annotations
 
 import os
+import subprocess
+import sys
 
 import pytest
 from hypothesis import HealthCheck, given, settings
@@ -573,9 +575,6 @@ except ValueError as error:
 @pytest.mark.skipif(os.environ.get("OV_SANITIZED") == "1",
                     reason="the sanitizer reserves address space far beyond any cap set here")
 def test_the_envelope_measure_holds_no_copy_of_the_batch(tmp_path):
-    import subprocess
-    import sys
-
     # The frame is built here: the child holds it once, with no heap left free by building it.
     path = tmp_path / "frame"
     path.write_bytes(params_frame("SourceIngest", enc({"request": sized(ENVELOPE + 1)})))
