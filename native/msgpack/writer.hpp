@@ -6,8 +6,17 @@
 // A writer may carry a cap on the bytes it holds (a capped sink): every write
 // (a marker with its fixed-width value, a length header, a payload) is taken
 // whole when it fits within the cap and refused whole otherwise, which marks the
-// writer failed; after the first refusal nothing more is appended. So a writer
-// whose cap is n accepts output of exactly n bytes and fails at n + 1.
+// writer failed and `over_cap`; after the first refusal nothing more is
+// appended. So a writer whose cap is n accepts output of exactly n bytes and
+// fails at n + 1.
+//
+// A counting writer (`Writer::counting(limit)`) is the same capped sink that
+// keeps only the count: it takes and refuses writes exactly as a writer capped
+// at `limit` would, but appends nothing, so measuring a large value costs no
+// buffer. `size()` is the count of bytes taken. It rides on the cap check:
+// its `cap` stays 0, so every non-empty write leaves the fast path for the
+// cold one, which counts instead of failing; the ordinary writer's fast path
+// is the same single comparison as without counting.
 #pragma once
 
 #include <bit>
@@ -21,10 +30,22 @@ class Writer {
  public:
   std::string out;
   bool failed = false;
+  bool over_cap = false;  // the failure was the cap's refusal (not a count too large for a header)
   std::size_t cap = SIZE_MAX;
 
   Writer() = default;
   explicit Writer(std::size_t cap_bytes) : cap(cap_bytes) {}
+
+  // A writer that counts the bytes it would hold, at most `limit`, and stores none.
+  static Writer counting(std::size_t limit) {
+    Writer w(0);
+    w.counting_ = true;
+    w.limit_ = limit;
+    return w;
+  }
+
+  // The bytes taken so far: held in `out`, or counted.
+  std::size_t size() const { return counting_ ? counted_ : out.size(); }
 
   void nil() { if (room(1)) byte(0xc0); }
   void boolean(bool v) { if (room(1)) byte(v ? 0xc3 : 0xc2); }
@@ -54,11 +75,20 @@ class Writer {
   void raw(std::string_view s) { if (room(s.size())) out.append(s); }
 
  private:
-  // Whether `n` more bytes may be appended; refuses (and fails the writer) otherwise.
+  bool counting_ = false;
+  std::size_t counted_ = 0, limit_ = 0;
+
+  // Whether `n` more bytes are to be appended now. False when the writer has
+  // failed, when the cap refuses them (failing the writer), and when a counting
+  // writer has counted them instead.
   bool room(std::size_t n) {
     if (failed) return false;
-    if (n <= cap - out.size()) return true;
-    failed = true;
+    if (n <= cap - out.size()) [[likely]] return true;
+    return take_or_refuse(n);
+  }
+  [[gnu::noinline, gnu::cold]] bool take_or_refuse(std::size_t n) {
+    if (counting_ && n <= limit_ - counted_) counted_ += n;
+    else failed = over_cap = true;
     return false;
   }
   void byte(std::uint8_t b) { out.push_back(static_cast<char>(b)); }
@@ -66,20 +96,22 @@ class Writer {
     for (unsigned i = n; i-- > 0;) byte(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   // fix form up to `fix_max` (when fix != 0), then the 8-bit (when m8 != 0), 16-bit and 32-bit forms.
+  // Returns whether the writer may go on (the payload of a str or bin follows): after a header
+  // that was appended, or counted.
   bool header(std::uint64_t n, std::uint8_t fix, std::uint64_t fix_max, std::uint8_t m8, std::uint8_t m16, std::uint8_t m32) {
     if (fix && n <= fix_max) {
-      if (!room(1)) return false;
+      if (!room(1)) return !failed;
       byte(static_cast<std::uint8_t>(fix | n));
     } else if (m8 && n <= 0xff) {
-      if (!room(2)) return false;
+      if (!room(2)) return !failed;
       byte(m8);
       be(n, 1);
     } else if (n <= 0xffff) {
-      if (!room(3)) return false;
+      if (!room(3)) return !failed;
       byte(m16);
       be(n, 2);
     } else if (n <= 0xffffffffu) {
-      if (!room(5)) return false;
+      if (!room(5)) return !failed;
       byte(m32);
       be(n, 4);
     } else {

@@ -40,7 +40,7 @@ constinit const Record kSourceIngestionBatch{"SourceIngestionBatch", {}, kSource
 constinit const Type t_source_ingestion_batch{
     .k = K::Record,
     .rec = &kSourceIngestionBatch,
-    .check = nullptr,
+    .check = &validate_source_ingestion_batch,
 };
 
 // A map only, unknown keys refused.
