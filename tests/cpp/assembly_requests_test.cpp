@@ -250,6 +250,9 @@ TEST(AssemblyCandidates, Sources) {
        m({s("source"), s("agent_library"), s("scope"),
           m({s("kinds"), a({s("tool")}), s("classification_under"), s("public")})})},
       {a({"03"}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {m({b("source"), b("graph"), b("graph"), b("g"), "01", plan}), graph},
+      {m({s("source"), "01", s("source"), "01"}), err("duplicate field `source`")},
+      {m({s("source"), "cd0001"}), err("invalid type: integer `1`, expected variant identifier")},
       {a({s("Graph")}), err("unknown variant `Graph`, expected " + three)},
       {m({s("source"), s("graph"), s("source"), s("graph")}), err("duplicate field `source`")},
       {"80", err("missing field `source`")},
@@ -345,6 +348,8 @@ TEST(AssemblyRequest, MinimalAndFull) {
       {m({s("tenant_id"), s("t"), s("tenant_id"), s("t")}), err("duplicate field `tenant_id`")},
       {m({s("tenant"), s("t")}), err("unknown field `tenant`, expected " + six)},
       {m({"06", s("t")}), err("invalid value: integer `6`, expected field index 0 <= i < 6")},
+      {m({b("ten\xff" "ant"), s("t")}), err("unknown field `ten\xef\xbf\xbd" "ant`, expected " + six)},
+      {m({"d000", s("t")}), err("invalid type: integer `0`, expected field identifier")},
       {"c0", err("invalid type: unit value, expected struct AssemblyRequest")},
   });
 }
@@ -371,6 +376,9 @@ TEST(AssemblyRequest, PolicyAndSolver) {
       {with(m({s("policy"), s("custom")}), "c0"),
        err("unknown variant `custom`, expected `default` or `pinned`")},
       {with(m({s("policy"), "02"}), "c0"), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {with(m({s("policy"), "01", s("policy"), "00"}), "c0"), err("duplicate field `policy`")},
+      {with(a({s("default"), "c0"}), "c0"), err("invalid length 1, expected 0 elements in sequence")},
+      {with(a({s("pinned"), kDep, "c0"}), "c0"), err("invalid length 2, expected 1 element in sequence")},
       {with(kDefaultPolicy, a({"00", "00"})),
        written(kDefaultPolicy, m({s("node_budget"), "00", s("max_why_not_per_slot"), "00"}))},
       {with(kDefaultPolicy, m({s("node_budget"), "01"})), err("missing field `max_why_not_per_slot`")},
