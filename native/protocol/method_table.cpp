@@ -6,6 +6,7 @@
 
 #include "protocol/access/access.hpp"
 #include "protocol/agent_library/agent_library.hpp"
+#include "protocol/assembly/assembly.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/component/component.hpp"
@@ -465,9 +466,9 @@ const Variant kVariants[kMethodCount] = {
     {"MineOntologyGap", {}, P},
     {"MineRetrievalQuality", {}, P},
     {"MineCommunity", {}, P},
-    {"AgentAssemble", {}, P},
-    {"CapabilityCoverage", {}, P},
-    {"GuardrailEntailment", {}, P},
+    {"AgentAssemble", {}, S, nullptr, &assembly::kAgentAssemble},
+    {"CapabilityCoverage", {}, S, nullptr, &assembly::kCapabilityCoverage},
+    {"GuardrailEntailment", {}, S, nullptr, &assembly::kGuardrailEntailment},
     {"DecisionCommit", {}, P},
     {"Decide", {}, P},
     {"DecisionFit", {}, P},

@@ -412,4 +412,55 @@ TEST(TopologyInputs, Refusals) {
   check(as::t_topology_inputs, {{kInputs.with("admissions", many).map(), kInputs.with("admissions", many).map()}});
 }
 
+// ---- topology policy
+
+const Entries kCaps{{{"max_width", "04"}, {"max_depth", "02"}, {"max_rounds", "03"}, {"max_tokens", "cd2710"}}};
+const std::string kCapsBare = kCaps.without("max_tokens").map();
+
+TEST(TopologyPolicy, Forms) {
+  const std::string full = m({s("caps"), kCaps.map(), s("token_budget_harnesses"), a({s("codex"), s(""), s("codex")})});
+  const std::string bare = m({s("caps"), kCapsBare, s("token_budget_harnesses"), "90"});
+  const std::string sixteen = "dc0010" + repeat(s("h"), 16);
+  check(as::t_topology_policy, {
+      {full, full},
+      {m({s("token_budget_harnesses"), a({s("codex"), s(""), s("codex")}), s("caps"), kCaps.map()}), full},
+      {m({"01", a({s("codex"), s(""), s("codex")}), "00", kCaps.seq()}), full},
+      {a({kCaps.map(), a({s("codex"), s(""), s("codex")})}), full},
+      {m({b("caps"), kCaps.map(), b("token_budget_harnesses"), a({b("codex"), s(""), s("codex")})}), full},
+      // only the caps: the harness list is written, empty; caps without tokens keep three entries
+      {m({s("caps"), kCapsBare}), bare},
+      {a({kCapsBare}), bare},
+      {m({s("caps"), "93040203"}), bare},
+      {m({s("caps"), kCaps.with("max_tokens", "c0").map()}), bare},
+      {m({s("caps"), kCapsBare, s("token_budget_harnesses"), sixteen}),
+       m({s("caps"), kCapsBare, s("token_budget_harnesses"), sixteen})},
+  });
+  check(as::t_opt_topology_policy, {{"c0", "c0"}, {bare, bare}});
+}
+
+TEST(TopologyPolicy, Refusals) {
+  check(as::t_topology_policy, {
+      {m({s("caps"), kCapsBare, s("token_budget_harnesses"), "dc0011" + repeat(s("h"), 17)}),
+       err("collection exceeds 16 items")},
+      {m({s("token_budget_harnesses"), "90"}), err("missing field `caps`")},
+      {m({s("caps"), kCapsBare, s("budget"), "01"}),
+       err("unknown field `budget`, expected `caps` or `token_budget_harnesses`")},
+      {m({s("caps"), kCapsBare, s("caps"), kCapsBare}), err("duplicate field `caps`")},
+      {m({"02", "90"}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {m({"c3", "90"}), err("invalid type: boolean `true`, expected field identifier")},
+      {a({}), err("invalid length 0, expected struct TopologyPolicy with 2 elements")},
+      {a({kCapsBare, "90", "90"}), err("invalid length 3, expected 2 elements in sequence")},
+      {m({s("caps"), kCapsBare, s("token_budget_harnesses"), "c0"}),
+       err("invalid type: unit value, expected an array containing at most 16 items")},
+      {m({s("caps"), kCapsBare, s("token_budget_harnesses"), a({"c402ff00"})}),
+       err("invalid value: byte array, expected a string")},
+      {m({s("caps"), kCapsBare, s("token_budget_harnesses"), a({"01"})}),
+       err("invalid type: integer `1`, expected a string")},
+      {m({s("caps"), kCaps.with("max_width", "cd0100").map()}), err("invalid value: integer `256`, expected u8")},
+      {m({s("caps"), kCaps.with("width", "01").map()}), err("unknown field `width`, expected " + kCaps.names())},
+      {m({s("caps"), "92" + kCaps.values(2)}), err("invalid length 2, expected struct TopologyCaps with 4 elements")},
+      {s("caps"), err("invalid type: string \"caps\", expected struct TopologyPolicy")},
+  });
+}
+
 }  // namespace

@@ -66,4 +66,47 @@ extern const codec::Type t_topology_policy, t_opt_topology_policy;
 extern const codec::Record kTopologyInputs;
 extern const codec::Type t_topology_inputs, t_opt_topology_inputs;
 
+// ---- assembly, coverage and guardrail requests
+
+// LibraryCandidateScope: kinds (at most 16 component kinds), classification_under
+// (free text, nil when none). t_template_param_kinds is that bounded kinds list.
+extern const codec::Record kLibraryCandidateScope;
+extern const codec::Type t_library_candidate_scope, t_template_param_kinds;
+// DeclaredNumber {key, q32 (i64)}, DeclaredText {key, text}; DeclaredOption:
+// option_id, classification (at most 16 texts), numbers (32), texts (8), the
+// three lists empty when missing; t_declared_options holds at most 64 options.
+extern const codec::Record kDeclaredNumber, kDeclaredText, kDeclaredOption;
+extern const codec::Type t_declared_number, t_declared_text, t_declared_option, t_declared_options;
+// CandidateSource, tagged by "source": agent_library {scope} | graph {graph,
+// plan} | declared {options}.
+extern const codec::Enum kCandidateSource;
+extern const codec::Type t_candidate_source;
+
+// TopologyCaps: max_width, max_depth, max_rounds (u8), max_tokens (u64, left out
+// when none). TopologyRequirements: task_classes (at most 8), subtasks,
+// per_agent_subtasks (u32), deadline_ms (u32, left out when none), caps, capacity.
+extern const codec::Record kTopologyCaps, kTopologyRequirements;
+extern const codec::Type t_topology_caps, t_topology_requirements;
+// AssemblyConstraints: eight fields, every one defaulted and every one written.
+// AssemblyRequirements: eight fields, every one defaulted; topology left out when none.
+extern const codec::Record kAssemblyConstraints, kAssemblyRequirements;
+extern const codec::Type t_assembly_constraints, t_assembly_requirements;
+
+// DecisionPolicyRef, tagged by "policy": default | pinned {component}.
+// SolverBudget: node_budget (u64), max_why_not_per_slot (u8), both required.
+extern const codec::Enum kDecisionPolicyRef;
+extern const codec::Type t_decision_policy_ref;
+extern const codec::Record kSolverBudget;
+extern const codec::Type t_solver_budget;
+// AssemblyRequest: tenant_id, requirements, candidates, templates (at most 8
+// agent-graph entry references, empty when missing), policy, solver (nil when none).
+extern const codec::Record kAssemblyRequest;
+extern const codec::Type t_assembly_request;
+// CapabilityCoverageRequest: tenant_id, requirements, candidates (all required).
+// GuardrailEntailmentRequest: tenant_id, task_iri (texts, both required).
+extern const codec::Record kCapabilityCoverageRequest, kGuardrailEntailmentRequest;
+extern const codec::Type t_capability_coverage_request, t_guardrail_entailment_request;
+// Params of AgentAssemble, CapabilityCoverage and GuardrailEntailment: {request}, a map only.
+extern const codec::Record kAgentAssemble, kCapabilityCoverage, kGuardrailEntailment;
+
 }  // namespace ov::protocol::assembly
