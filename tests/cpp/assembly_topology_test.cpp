@@ -160,6 +160,8 @@ TEST(SubagentFallback, Refusals) {
       {m({s("fallback"), s("token_budget"), "01", "0a"}),
        err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {m({s("fallback"), s("none")}), err("unknown variant `none`, expected " + two)},
+      {m({s("fallback"), b("none")}), err("unknown variant `none`, expected " + two)},
+      {m({s("fallback"), "c4026eff"}), err("unknown variant `n\xef\xbf\xbd`, expected " + two)},
       {m({s("max_tokens"), "0a"}), err("missing field `fallback`")},
       {m({s("fallback"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
       {m({s("fallback"), "c3"}), err("invalid type: boolean `true`, expected variant identifier")},
@@ -210,6 +212,8 @@ TEST(SubagentAllowance, Refusals) {
       {kAllowance.with("max_tokens", "d0ff").map(), err("invalid value: integer `-1`, expected u64")},
       {kAllowance.with("scope", "01").map(), err("unknown field `scope`, expected " + kAllowance.names())},
       {m({"06", "c0"}), err("invalid value: integer `6`, expected field index 0 <= i < 6")},
+      // a byte key that names no field is shown with its invalid UTF-8 replaced
+      {m({"c4026eff", "01"}), err("unknown field `n\xef\xbf\xbd`, expected " + kAllowance.names())},
       {"82" + s("fallback") + kDisabled + s("fallback") + kDisabled, err("duplicate field `fallback`")},
       {kAllowance.with("fallback", s("disabled")).map(),
        err("invalid type: string \"disabled\", expected internally tagged enum SubagentFallback")},
