@@ -55,6 +55,52 @@ extern const codec::Type t_candidate_facts_list;   // at most kCandidatesLimit
 extern const codec::Type t_candidate_source_record;
 extern const codec::Type t_weighted_level;
 extern const codec::Type t_weighted_level_list;    // at most kWeightedLevelsLimit
+
+// ---- Topology: plans, allowances, slot assignments, template facts, the
+// topology part of a decision's policy and inputs.
+
+// SlotPlan: node_id, width and rounds (u8), tokens (u64, left out when absent;
+// a sequence may stop before it). Lists hold at most 6.
+extern const codec::Record kSlotPlan;
+extern const codec::Type t_slot_plan, t_slot_plans;
+
+// SubagentFallback: tagged by "fallback" inside its own map: disabled, or
+// token_budget {max_tokens}.
+extern const codec::Enum kSubagentFallback;
+extern const codec::Type t_subagent_fallback;
+
+// SubagentAllowance: node_id, harness, max_children and max_depth (u8),
+// max_tokens (u64, left out when absent), fallback. Lists hold at most 6.
+extern const codec::Record kSubagentAllowance;
+extern const codec::Type t_subagent_allowance, t_subagent_allowances;
+
+// SlotAssignment: slot, component (a ComponentDependency). Lists hold at most 64.
+extern const codec::Record kSlotAssignment;
+extern const codec::Type t_slot_assignment, t_slot_assignments;
+
+// TopologyPlan: class_iri, slots, stop (StopRule), lease (LeasePlan), allowances
+// (empty when missing), makespan_ms (left out when absent). t_opt_topology_plan
+// is nil when absent; a carrier chooses whether to leave it out.
+extern const codec::Record kTopologyPlan;
+extern const codec::Type t_topology_plan, t_opt_topology_plan;
+
+// TemplateFacts: graph_id, entry_revision, definition_digest, shape
+// (AgentGraphShape), topology (TopologyFacts, left out when absent). Lists hold
+// at most 8.
+extern const codec::Record kTemplateFacts;
+extern const codec::Type t_template_facts, t_template_facts_list;
+
+// TopologyPolicy: caps (TopologyCaps), token_budget_harnesses (at most 16 texts,
+// empty when missing, always written).
+extern const codec::Record kTopologyPolicy;
+extern const codec::Type t_topology_policy, t_opt_topology_policy;
+
+// TopologyInputs: schema_digest, admissions (at most 64 TopologyAdmission),
+// verify_required_by (at most 8 texts), headroom (at most 8 CapacityHeadroom);
+// the lists are empty when missing and always written.
+extern const codec::Record kTopologyInputs;
+extern const codec::Type t_topology_inputs, t_opt_topology_inputs;
+
 // ---- assembly, coverage and guardrail requests
 
 // LibraryCandidateScope: kinds (at most 16 component kinds), classification_under
