@@ -6,6 +6,7 @@
 
 #include "protocol/access/access.hpp"
 #include "protocol/agent_library/agent_library.hpp"
+#include "protocol/assembly/assembly.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/component/component.hpp"
@@ -72,7 +73,7 @@ const Variant kVariants[kMethodCount] = {
     {"AgentComponent", {}, S, nullptr, &component::kAgentComponent},
     {"AgentTemplate", {}, S, nullptr, &agent_library::kAgentTemplate},
     {"SemanticIndex", {}, S, nullptr, &semantic::kSemanticIndex},
-    {"KgDelegate", {}, P},
+    {"KgDelegate", {}, S, nullptr, &assembly::kKgDelegate},
     {"SubmitWorkItems", {}, S, nullptr, &work::kSubmitWorkItems},
     {"MintWorkItemClaimCapability", {}, S, nullptr, &work::kMintWorkItemClaimCapability},
     {"VerifyWorkItemClaimCapability", {}, S, nullptr, &work::kVerifyWorkItemClaimCapability},

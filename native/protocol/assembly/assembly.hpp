@@ -21,4 +21,16 @@ extern const codec::Type t_langfuse_observation_ref;
 extern const codec::Record kRunEvent;
 extern const codec::Type t_run_event;
 
+// Delegation (as1): KgDelegateRequest (21 fields, absent optional values written
+// as nil), its target DelegationTarget tagged by "target" inside its own map
+// ("agent" with `entry`, "graph" with `graph`), the KgDelegate params (map only),
+// and OutcomeFidelity, the six ways an outcome evaluation saw a run.
+extern const codec::Enum kDelegationTarget;
+extern const codec::Type t_delegation_target;
+extern const codec::Record kKgDelegateRequest;
+extern const codec::Type t_kg_delegate_request;
+extern const codec::Record kKgDelegate;
+extern const codec::Enum kOutcomeFidelity;
+extern const codec::Type t_outcome_fidelity;
+
 }  // namespace ov::protocol::assembly
