@@ -7,7 +7,9 @@
 #include <string>
 
 #include "protocol/assembly/assembly.hpp"
+#include "protocol/decision/decision.hpp"
 #include "protocol/evolution/evolution.hpp"
+#include "protocol/ingest/write_back.hpp"
 #include "roundtrip.hpp"
 
 namespace {
@@ -388,7 +390,33 @@ TEST(AssemblyOutcomeArtifacts, Forms) {
   });
 }
 
-// ---- outcome fidelity
+// The outcome bundle's keys: its own 24 names, so the run event's singular
+// `tool_call_ref` is refused there.
+TEST(AssemblyOutcomeBundleKeys, TwentyFourNames) {
+  const std::string names =
+      "one of `schema_version`, `delegation_id`, `delegator_id`, `selected_agent_id`, `executor_lease_actor`, "
+      "`outcome`, `work_item_id`, `fence_token`, `run_id`, `result_ref`, `result_digest`, `artifacts`, "
+      "`trace_ref`, `tool_call_refs`, `outcome_ref`, `capability_digest`, `catalog_digest`, `policy_digest`, "
+      "`model_digest`, `event_sequence`, `completeness`, `missing_refs`, `outbox_id`, `langfuse_observation_refs`";
+  check(ov::protocol::decision::t_commit_outcome_bundle, {
+      {m({s("tool_call_ref"), s("t")}), err("unknown field `tool_call_ref`, expected " + names)},
+      {m({b("tool_call_ref"), s("t")}), err("unknown field `tool_call_ref`, expected " + names)},
+      // index 23 is the observation list: read (and refused) as one
+      {m({"17", "80"}), err("invalid type: map, expected a sequence")},
+      {m({b("langfuse_observation_refs"), "c0"}), err("invalid type: unit value, expected a sequence")},
+      {m({"18", "c0"}), err("invalid value: integer `24`, expected field index 0 <= i < 24")},
+  });
+}
+
+// ---- outcome status names: effect status and fidelity are written as their names
+
+TEST(AssemblyEffectStatus, Names) {
+  check(ov::protocol::ingest::t_write_back_effect_status, {
+      {s("applied"), "a7" + s("applied").substr(2)},
+      {m({"02", "c0"}), s("outcome_uncertain")},
+      {s("Applied"), err("unknown variant `Applied`, expected one of `no_effect`, `applied`, `outcome_uncertain`")},
+  });
+}
 
 TEST(AssemblyOutcomeFidelity, Names) {
   check(as::t_outcome_fidelity, {
