@@ -111,6 +111,9 @@ TEST(AssemblyDelegateRequest, CanonicalForm) {
       {kReq.with("deadline_unix", "05").map(), kReq.with("deadline_unix", "cb4014000000000000").map()},
       {kReq.with("deadline_unix", "ca3fc00000").map(), kReq.with("deadline_unix", "cb3ff8000000000000").map()},
       {kReq.with("deadline_unix", "cbfff0000000000000").map(), kReq.with("deadline_unix", "cbfff0000000000000").map()},
+      // no range or finiteness check: the largest u64 rounds to 2^64, a NaN is carried
+      {kReq.with("deadline_unix", "cfffffffffffffffff").map(), kReq.with("deadline_unix", "cb43f0000000000000").map()},
+      {kReq.with("deadline_unix", "cb7ff8000000000000").map(), kReq.with("deadline_unix", "cb7ff8000000000000").map()},
   });
 }
 

@@ -145,6 +145,7 @@ ACCEPTED = [
     ("wide forms of small bounds", with_(priority=Raw(u64(5)), max_attempts=Raw(i8(3))), REQUEST),
     ("integer deadline", with_(deadline_unix=5), with_(deadline_unix=5.0)),
     ("deadline of infinity", with_(deadline_unix=float("inf")), with_(deadline_unix=float("inf"))),
+    ("deadline of the largest u64", with_(deadline_unix=2**64 - 1), with_(deadline_unix=2.0**64)),
 ]
 
 
