@@ -73,7 +73,7 @@ const Variant kVariants[kMethodCount] = {
     {"AgentComponent", {}, S, nullptr, &component::kAgentComponent},
     {"AgentTemplate", {}, S, nullptr, &agent_library::kAgentTemplate},
     {"SemanticIndex", {}, S, nullptr, &semantic::kSemanticIndex},
-    {"KgDelegate", {}, P},
+    {"KgDelegate", {}, S, nullptr, &assembly::kKgDelegate},
     {"SubmitWorkItems", {}, S, nullptr, &work::kSubmitWorkItems},
     {"MintWorkItemClaimCapability", {}, S, nullptr, &work::kMintWorkItemClaimCapability},
     {"VerifyWorkItemClaimCapability", {}, S, nullptr, &work::kVerifyWorkItemClaimCapability},

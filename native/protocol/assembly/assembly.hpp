@@ -144,4 +144,16 @@ extern const codec::Type t_capability_coverage_request, t_guardrail_entailment_r
 // Params of AgentAssemble, CapabilityCoverage and GuardrailEntailment: {request}, a map only.
 extern const codec::Record kAgentAssemble, kCapabilityCoverage, kGuardrailEntailment;
 
+// ---- Delegation: KgDelegateRequest (21 fields, absent optional values written
+// as nil), its target DelegationTarget tagged by "target" inside its own map
+// ("agent" with `entry`, "graph" with `graph`), the KgDelegate params (map only),
+// and OutcomeFidelity, the six ways an outcome evaluation saw a run.
+extern const codec::Enum kDelegationTarget;
+extern const codec::Type t_delegation_target;
+extern const codec::Record kKgDelegateRequest;
+extern const codec::Type t_kg_delegate_request;
+extern const codec::Record kKgDelegate;
+extern const codec::Enum kOutcomeFidelity;
+extern const codec::Type t_outcome_fidelity;
+
 }  // namespace ov::protocol::assembly

@@ -12,10 +12,11 @@ using namespace ov::codec;
 namespace {
 
 constexpr Variant kReceiptKinds[] = {{"run_trace"}, {"tool_call"}, {"outcome_evaluation"}};
-constexpr Enum kReceiptKind{"ReceiptKind", Repr::External, {}, {}, kReceiptKinds};
+constexpr Enum kReceiptKind{"ReceiptNodeKind", Repr::External, {}, {}, kReceiptKinds};
 constexpr Type t_receipt_kind{.k = K::Enum, .enm = &kReceiptKind};
 
-// A node without a result reference is written with ten entries.
+// A node without a result reference is written with ten entries; a sequence
+// that ends right before it leaves it none.
 constexpr Field kReceiptNodeFields[] = {
     {"node_id", &t_str},
     {"kind", &t_receipt_kind},
@@ -23,7 +24,7 @@ constexpr Field kReceiptNodeFields[] = {
     {"work_item_id", &t_str},
     {"run_id", &t_str},
     {"fence_token", &t_u64},
-    {"result_ref", &t_opt_str, Presence::Optional, Skip::IfAbsent},
+    {"result_ref", &t_opt_str, Presence::Default, Skip::IfAbsent},
     {"outbox_id", &t_str},
     {"payload_ref", &t_str},
     {"payload_digest", &t_str},
@@ -33,7 +34,10 @@ constexpr Field kObservationFields[] = {
     {"observation_id", &t_str},
     {"digest", &t_str},
 };
-// The three optional references are left out when none (22 to 25 entries).
+// The three optional references are left out when none (22 to 25 entries);
+// `missing_refs` is always written. A sequence that ends right before any of
+// the four takes their defaults (none, the empty list) up to the next required
+// field.
 constexpr Field kRunEventFields[] = {
     {"schema_version", &t_u16},
     {"delegation_id", &t_str},
@@ -45,17 +49,17 @@ constexpr Field kRunEventFields[] = {
     {"run_id", &t_str},
     {"fence_token", &t_u64},
     {"outbox_id", &t_str},
-    {"result_ref", &t_opt_str, Presence::Optional, Skip::IfAbsent},
+    {"result_ref", &t_opt_str, Presence::Default, Skip::IfAbsent},
     {"capability_digest", &t_str},
     {"catalog_digest", &t_str},
     {"policy_digest", &t_str},
     {"model_digest", &t_str},
     {"event_sequence", &t_u64},
     {"completeness", &work::t_run_completion_state},
-    {"missing_refs", &t_str_list},
+    {"missing_refs", &t_str_list, Presence::Default},
     {"kind", &t_str},
-    {"tool_call_ref", &t_opt_str, Presence::Optional, Skip::IfAbsent},
-    {"outcome_ref", &t_opt_str, Presence::Optional, Skip::IfAbsent},
+    {"tool_call_ref", &t_opt_str, Presence::Default, Skip::IfAbsent},
+    {"outcome_ref", &t_opt_str, Presence::Default, Skip::IfAbsent},
     {"payload_digest", &t_str},
     {"timestamp_ms", &t_u64},
     {"cursor_token", &t_str},
