@@ -144,6 +144,14 @@ def change_envelope(index: int) -> dict:
                                                 "sanitized_payload_digest": "x"}}
 
 
+def source_record(index: int) -> dict:
+    """One record of a source-ingestion batch."""
+    return {"stream": "orders", "record_id": f"r{index}", "mapping_reference": "map",
+            "payload": {"id": index, "name": f"order {index}", "lines": [1, 2.5, None]}, "updated_at": "t1",
+            "provenance": {"connector": "crm", "adapter_kind": "mcp", "server": "srv", "tool": "list",
+                           "tool_schema_sha256": "ab" * 32, "source_uri": "crm://orders"}}
+
+
 def pack_entry(kind: str, index: int) -> dict:
     """One entry of a connector pack's index."""
     return {"kind": kind, "uri": f"mcp://srv/{index}", "name": f"tool-{index}", "media_type": "application/json",
@@ -259,6 +267,27 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "RankByProvenance": lambda size: msgpack.packb({"candidates": [
         {"id": f"c{i}", "similarity": 0.5, "source_reliability": 0.75, "freshness": 0.25} for i in range(size)],
         "weights": {"similarity": 0.5, "evidence_quality": 0.5}}),
+    "SourceIngest": lambda size: msgpack.packb({"request": {
+        "connector": "crm", "mode": "delta", "strict_schema": True,
+        "records": [source_record(i) for i in range(min(size, 1024))], "relationships": [],
+        "provider_checkpoint": {"stream": "orders", "position": {"offset": size}, "content_hash": "ab" * 32,
+                                "watermark": "w1", "pending_watermark": None},
+        "expected_previous_checkpoint": None, "authoritative_live_ids": None,
+        "empty_authoritative_approval": None, "withdrawals": []}}),
+    "KgDelegate": lambda size: msgpack.packb({"request": {
+        "schema_version": "2", "context": {
+            "schema_version": "2", "request_id": "req", "subject_id": "sub", "tenant_id": "t1", "agent_id": "ag",
+            "scopes": [f"scope-{i}" for i in range(size)], "audience": "aud", "authentication_method": "oidc",
+            "policy_version": "pv", "graph": "g", "placement_epoch": None, "trace_id": "tr", "issued_at_ms": 1,
+            "expires_at_ms": 2},
+        "delegation_id": "dl", "run_id": "run", "trace_id": "tr", "target": {"target": "agent", "entry": {
+            "tenant_id": "t1", "agent_id": "planner", "entry_revision": 3, "definition_digest": "dd",
+            "source_revision": "r7", "source_revision_digest": "rd", "actor_scope": "scope", "purpose_id": "p",
+            "policy_digest": "pd"}},
+        "input_ref": "in", "command_digest": "cd", "capability_digest": "cap", "catalog_digest": "cat",
+        "policy_digest": "pol", "model_digest": None, "idempotency_key": "k", "kind": "plan", "actor_scope": "scope",
+        "purpose": "p", "work_item_id": None, "priority": 5, "max_attempts": 3, "deadline_unix": None,
+        "max_tenant_in_flight": 8}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
