@@ -54,6 +54,9 @@ inline std::string method_body(const std::string& name, const std::string& param
   return "82" + s("method") + s(name) + s("params") + params;
 }
 
+// A semantic digest, "sha256:" and 64 lowercase hexadecimal digits, all `digit`.
+inline std::string dg(char digit) { return s("sha256:" + std::string(64, digit)); }
+
 // The params of an operation whose single field is `request`.
 inline std::string request_params(const std::string& request) { return "81" + s("request") + request; }
 
@@ -88,6 +91,16 @@ struct Entries {
     for (std::size_t k = 0; k < items.size(); ++k)
       out += std::string(1, "0123456789abcdef"[k / 16]) + "0123456789abcdef"[k % 16] + items[k].second;
     return out;
+  }
+  // The map form with the key of `name` spelled as `key_hex` (an index key, say).
+  std::string keyed(const std::string& name, const std::string& key_hex) const {
+    std::string out = header(true, items.size());
+    for (const auto& [k, v] : items) out += (k == name ? key_hex : s(k)) + v;
+    return out;
+  }
+  // The sequence form followed by `extra_count` surplus values (`extra`, hex).
+  std::string seq_plus(const std::string& extra, std::size_t extra_count) const {
+    return header(false, items.size() + extra_count) + values(items.size()) + extra;
   }
   // The expected part of an unknown-field message: one of `a`, `b`, ...
   std::string names() const {

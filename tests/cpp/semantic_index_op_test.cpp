@@ -24,6 +24,7 @@ using ov::test::Case;
 using ov::test::check;
 using ov::test::compact_hex;
 using ov::test::Entries;
+using ov::test::dg;
 using ov::test::err;
 using ov::test::header;
 using ov::test::m;
@@ -34,9 +35,6 @@ namespace se = ov::protocol::semantic;
 
 const ov::codec::Type& kMethod = ov::protocol::t_method;
 const std::string kNil = "c0";
-
-// A semantic digest whose 64 digits all are `d`, as its str.
-std::string dg(char d) { return s("sha256:" + std::string(64, d)); }
 
 // A request body of SemanticIndex whose params hold `op` (hex) under "op".
 std::string body(const std::string& op) { return method_body("SemanticIndex", "81" + s("op") + op); }

@@ -19,26 +19,12 @@ using ov::test::b;
 using ov::test::Case;
 using ov::test::check;
 using ov::test::Entries;
+using ov::test::dg;
 using ov::test::err;
 using ov::test::header;
 using ov::test::m;
 using ov::test::s;
 namespace se = ov::protocol::semantic;
-
-// A semantic digest whose 64 digits are all `digit`.
-std::string dg(char digit) { return s("sha256:" + std::string(64, digit)); }
-
-// The map form of `e` with the key of `name` spelled as `key_hex` (an index key, say).
-std::string keyed(const Entries& e, const std::string& name, const std::string& key_hex) {
-  std::string out = header(true, e.items.size());
-  for (const auto& [k, v] : e.items) out += (k == name ? key_hex : s(k)) + v;
-  return out;
-}
-
-// `e` followed by surplus values in the sequence form.
-std::string seq_plus(const Entries& e, const std::string& extra, std::size_t extra_count) {
-  return header(false, e.items.size() + extra_count) + e.values(e.items.size()) + extra;
-}
 
 // The first `n` values of `e` as a sequence.
 std::string seq_first(const Entries& e, std::size_t n) { return header(false, n) + e.values(n); }
@@ -175,18 +161,18 @@ TEST(SemanticIndexRecords, SourceSelectorRecords) {
        err("unknown field `graph_id`, expected " + sql)},
       {selector("sql_column_ref", m({s("catalog_id"), s("c"), s("catalog_id"), s("c")})),
        err("duplicate field `catalog_id`")},
-      {selector("sql_column_ref", keyed(kSqlColumn, "column_id", "04")),
+      {selector("sql_column_ref", kSqlColumn.keyed("column_id", "04")),
        err("invalid value: integer `4`, expected field index 0 <= i < 4")},
-      {selector("sql_column_ref", keyed(kSqlColumn, "column_id", "cd0003")),
+      {selector("sql_column_ref", kSqlColumn.keyed("column_id", "cd0003")),
        err("invalid type: integer `3`, expected field identifier")},
       {selector("sql_column_ref", "c0"), err("invalid type: unit value, expected struct SqlColumnRef")},
       {selector("graph_text_property_ref", seq_first(kGraphText, 2)),
        err("invalid length 2, expected struct GraphTextPropertyRef with 3 elements")},
       {selector("agent_library_composite", seq_first(kComposite, 6)),
        err("invalid length 6, expected struct AgentLibraryCompositeRef with 7 elements")},
-      {selector("agent_library_composite", seq_plus(kComposite, s("z"), 1)),
+      {selector("agent_library_composite", kComposite.seq_plus(s("z"), 1)),
        err("invalid length 8, expected 7 elements in sequence")},
-      {selector("lakehouse_vector_projection_ref", keyed(kLakehouse, "source_revision", "05")),
+      {selector("lakehouse_vector_projection_ref", kLakehouse.keyed("source_revision", "05")),
        err("invalid value: integer `5`, expected field index 0 <= i < 5")},
       {selector("time_series_window_ref", "80"), err("missing field `series_id`")},
       {selector("multimodal_asset_ref", a({})), err("invalid length 0, expected struct MultimodalAssetRef with 4 elements")},
@@ -241,8 +227,8 @@ TEST(SemanticIndexRecords, BindingDraft) {
       {kDraft.with("policy", kComponents.seq()).with("model", kModel.seq()).with("lexical_index", kLexical.seq())
            .with("ann_index", kAnn.seq()).with("source_selector", a({"00", kSqlColumn.seq()})).seq(),
        canon},
-      {keyed(kDraft, "created_at", "11"), canon},
-      {keyed(kDraft, "created_at", "12"), err("invalid value: integer `18`, expected field index 0 <= i < 18")},
+      {kDraft.keyed("created_at", "11"), canon},
+      {kDraft.keyed("created_at", "12"), err("invalid value: integer `18`, expected field index 0 <= i < 18")},
       {kDraft.without("ann_index").map(), err("missing field `ann_index`")},
       {kDraft.without("ann_index").without("tenant_id").map(), err("missing field `tenant_id`")},
       {m({s("binding_id"), s("b"), s("binding_id"), s("b")}), err("duplicate field `binding_id`")},
@@ -270,7 +256,7 @@ TEST(SemanticIndexRecords, BindingDraft) {
       {kDraft.with("ann_index", m({s("method"), s("flat"), s("parameters_digest"), s("p")})).map(),
        err("unknown variant `flat`, expected `hnsw` or `ivf_pq`")},
       {seq_first(kDraft, 17), err("invalid length 17, expected struct SemanticBindingDraft with 18 elements")},
-      {seq_plus(kDraft, "c0", 1), err("invalid length 19, expected 18 elements in sequence")},
+      {kDraft.seq_plus("c0", 1), err("invalid length 19, expected 18 elements in sequence")},
       {"c0", err("invalid type: unit value, expected struct SemanticBindingDraft")},
   });
 }
@@ -308,7 +294,7 @@ TEST(SemanticIndexRecords, IndexFilter) {
       {a({a({s("e1")}), "c0"}), err("invalid length 2, expected struct SemanticIndexFilter with 3 elements")},
       {a({a({s("e1")}), "c0", "0a", "c0"}), err("invalid length 4, expected 3 elements in sequence")},
       {kFilter.with("limit", "01").map(), err("unknown field `limit`, expected " + kFilterNames)},
-      {keyed(kFilter, "max_results", "03"), err("invalid value: integer `3`, expected field index 0 <= i < 3")},
+      {kFilter.keyed("max_results", "03"), err("invalid value: integer `3`, expected field index 0 <= i < 3")},
       {kFilter.without("max_results").map(), err("missing field `max_results`")},
       {m({}), err("missing field `source_entity_ids`")},
       {m({s("required_source_revision"), "c0", s("required_source_revision"), "c0"}),
@@ -412,8 +398,8 @@ TEST(SemanticIndexRecords, Approval) {
       {kApproval.reversed().map(), canon},
       {kApproval.seq(), canon},
       {kApproval.by_index(), canon},
-      {keyed(kApproval, "approved_at_ms", "09"), canon},
-      {keyed(kApproval, "expires_at_ms", "0b"), err("invalid value: integer `11`, expected field index 0 <= i < 11")},
+      {kApproval.keyed("approved_at_ms", "09"), canon},
+      {kApproval.keyed("expires_at_ms", "0b"), err("invalid value: integer `11`, expected field index 0 <= i < 11")},
       // The operation: a name, or a one-entry map naming it; written as the name.
       {op(m({s("semantic_search"), "c0"})), canon},
       {op(m({s("semantic_search"), "80"})), canon},
@@ -440,7 +426,7 @@ TEST(SemanticIndexRecords, Approval) {
       {m({s("approval_id"), s("x"), s("approval_id"), s("x")}), err("duplicate field `approval_id`")},
       {kApproval.with("approver", s("x")).map(), err("unknown field `approver`, expected " + kApproval.names())},
       {seq_first(kApproval, 10), err("invalid length 10, expected struct SemanticIndexApproval with 11 elements")},
-      {seq_plus(kApproval, "c0", 1), err("invalid length 12, expected 11 elements in sequence")},
+      {kApproval.seq_plus("c0", 1), err("invalid length 12, expected 11 elements in sequence")},
       {"c0", err("invalid type: unit value, expected struct SemanticIndexApproval")},
   });
 }
@@ -574,15 +560,15 @@ TEST(SemanticIndexRecords, Request) {
       {m({s("approval"), "c0", s("approval"), kApproval.map()}), err("duplicate field `approval`")},
       {seq_first(kRequest, 7), err("invalid length 7, expected struct SemanticIndexRequest with 8 elements")},
       {kRequest.with("approval", "c0").seq(), bare},
-      {seq_plus(kRequest, "c0", 1), err("invalid length 9, expected 8 elements in sequence")},
+      {kRequest.seq_plus("c0", 1), err("invalid length 9, expected 8 elements in sequence")},
       {"80", err("missing field `request_id`")},
       {a({}), err("invalid length 0, expected struct SemanticIndexRequest with 8 elements")},
       {kRequest.without("tenant_id").without("command").map(), err("missing field `tenant_id`")},
       {kRequest.without("command").map(), err("missing field `command`")},
-      {keyed(kRequest, "command", "06"), canon},
-      {keyed(kRequest, "command", "08"), err("invalid value: integer `8`, expected field index 0 <= i < 8")},
-      {keyed(kRequest, "request_id", s("Request_id")), err("unknown field `Request_id`, expected " + kRequest.names())},
-      {keyed(kRequest, "tenant_id", s("Tenant_ID")), err("unknown field `Tenant_ID`, expected " + kRequest.names())},
+      {kRequest.keyed("command", "06"), canon},
+      {kRequest.keyed("command", "08"), err("invalid value: integer `8`, expected field index 0 <= i < 8")},
+      {kRequest.keyed("request_id", s("Request_id")), err("unknown field `Request_id`, expected " + kRequest.names())},
+      {kRequest.keyed("tenant_id", s("Tenant_ID")), err("unknown field `Tenant_ID`, expected " + kRequest.names())},
       // Nested refusals end the request unchanged; nothing relates the fields.
       {kRequest.with("command", m({s("binding_id"), s("b1")})).map(), err("missing field `operation`")},
       {kRequest.with("approval", kApproval.with("approval_digest", s("")).map()).map(),
@@ -647,8 +633,8 @@ TEST(SemanticIndexRecords, AuthorizationReceipt) {
       {kReceipt.without("scope").map(), err("missing field `scope`")},
       {kReceipt.without("authorization_receipt_digest").map(), err("missing field `authorization_receipt_digest`")},
       {kReceipt.without("scope").without("tenant_id").map(), err("missing field `tenant_id`")},
-      {keyed(kReceipt, "authorization_receipt_digest", "0c"), canon},
-      {keyed(kReceipt, "authorization_receipt_digest", "0d"),
+      {kReceipt.keyed("authorization_receipt_digest", "0c"), canon},
+      {kReceipt.keyed("authorization_receipt_digest", "0d"),
        err("invalid value: integer `13`, expected field index 0 <= i < 13")},
       {seq_first(kReceipt, 12), err("invalid length 12, expected struct SemanticAuthorizationReceipt with 13 elements")},
       {kReceipt.with("generation", "ff").map(), err("invalid value: integer `-1`, expected u64")},

@@ -19,14 +19,12 @@ using ov::test::Entries;
 using ov::test::a;
 using ov::test::b;
 using ov::test::check;
+using ov::test::dg;
 using ov::test::err;
 using ov::test::header;
 using ov::test::m;
 using ov::test::s;
 namespace se = ov::protocol::semantic;
-
-// A semantic digest whose 64 digits all are `d`, as its str.
-std::string dg(char d) { return s("sha256:" + std::string(64, d)); }
 
 // The hex of a positive fixint key or index.
 std::string ix(std::size_t k) {

@@ -19,26 +19,12 @@ using ov::test::b;
 using ov::test::Case;
 using ov::test::check;
 using ov::test::Entries;
+using ov::test::dg;
 using ov::test::err;
 using ov::test::header;
 using ov::test::m;
 using ov::test::s;
 namespace se = ov::protocol::semantic;
-
-// A semantic digest whose 64 digits are all `digit`.
-std::string dg(char digit) { return s("sha256:" + std::string(64, digit)); }
-
-// The map form of `e` with the key of `name` spelled as `key_hex` (an index key, say).
-std::string keyed(const Entries& e, const std::string& name, const std::string& key_hex) {
-  std::string out = header(true, e.items.size());
-  for (const auto& [k, v] : e.items) out += (k == name ? key_hex : s(k)) + v;
-  return out;
-}
-
-// `e` followed by surplus values in the sequence form.
-std::string seq_plus(const Entries& e, const std::string& extra, std::size_t extra_count) {
-  return header(false, e.items.size() + extra_count) + e.values(e.items.size()) + extra;
-}
 
 const Entries kIdentity{{
     {"tenant_scope", s("tenant-a")},
@@ -61,24 +47,24 @@ TEST(SemanticManifests, SqlSourceIdentity) {
       {canon, canon},
       {kIdentity.reversed().map(), canon},
       {kIdentity.seq(), canon},
-      {keyed(kIdentity, "table_id", "03"), canon},
-      {keyed(kIdentity, "table_id", "cc03"), canon},
-      {keyed(kIdentity, "table_id", "cf0000000000000003"), canon},
-      {keyed(kIdentity, "table_id", "cd0003"), err("invalid type: integer `3`, expected field identifier")},
-      {keyed(kIdentity, "table_id", "ce00000003"), err("invalid type: integer `3`, expected field identifier")},
-      {keyed(kIdentity, "table_id", "d003"), err("invalid type: integer `3`, expected field identifier")},
-      {keyed(kIdentity, "table_id", "07"), err("invalid value: integer `7`, expected field index 0 <= i < 7")},
-      {keyed(kIdentity, "table_id", s("table")), err("unknown field `table`, expected " + kIdentityNames)},
-      {keyed(kIdentity, "table_id", s("Table_id")), err("unknown field `Table_id`, expected " + kIdentityNames)},
-      {keyed(kIdentity, "table_id", "c403ff7478"), err("unknown field `\xEF\xBF\xBDtx`, expected " + kIdentityNames)},
-      {keyed(kIdentity, "table_id", b("table_id")), canon},
+      {kIdentity.keyed("table_id", "03"), canon},
+      {kIdentity.keyed("table_id", "cc03"), canon},
+      {kIdentity.keyed("table_id", "cf0000000000000003"), canon},
+      {kIdentity.keyed("table_id", "cd0003"), err("invalid type: integer `3`, expected field identifier")},
+      {kIdentity.keyed("table_id", "ce00000003"), err("invalid type: integer `3`, expected field identifier")},
+      {kIdentity.keyed("table_id", "d003"), err("invalid type: integer `3`, expected field identifier")},
+      {kIdentity.keyed("table_id", "07"), err("invalid value: integer `7`, expected field index 0 <= i < 7")},
+      {kIdentity.keyed("table_id", s("table")), err("unknown field `table`, expected " + kIdentityNames)},
+      {kIdentity.keyed("table_id", s("Table_id")), err("unknown field `Table_id`, expected " + kIdentityNames)},
+      {kIdentity.keyed("table_id", "c403ff7478"), err("unknown field `\xEF\xBF\xBDtx`, expected " + kIdentityNames)},
+      {kIdentity.keyed("table_id", b("table_id")), canon},
       {m({s("tenant_scope"), s("x"), s("tenant_scope"), s("x")}), err("duplicate field `tenant_scope`")},
       {m({}), err("missing field `tenant_scope`")},
       {kIdentity.without("table_id").without("column_id").map(), err("missing field `table_id`")},
       {a({}), err("invalid length 0, expected struct SemanticSqlSourceIdentity with 7 elements")},
       {header(false, 6) + kIdentity.values(6),
        err("invalid length 6, expected struct SemanticSqlSourceIdentity with 7 elements")},
-      {seq_plus(kIdentity, "0102", 2), err("invalid length 9, expected 7 elements in sequence")},
+      {kIdentity.seq_plus("0102", 2), err("invalid length 9, expected 7 elements in sequence")},
       {"c3", err("invalid type: boolean `true`, expected struct SemanticSqlSourceIdentity")},
       {"a3616263", err("invalid type: string \"abc\", expected struct SemanticSqlSourceIdentity")},
       // Texts have no bound: empty ones pass, bytes holding UTF-8 are texts.
@@ -161,28 +147,28 @@ TEST(SemanticManifests, SqlSourceManifestForms) {
       {"dc0010" + kManifest.values(16), canon},
       // The nested identity may come as its sequence, in either form of the manifest.
       {kManifest.with("source_identity", kIdentity.seq()).seq(), canon},
-      {keyed(kManifest, "manifest_digest", "0f"), canon},
-      {keyed(kManifest, "manifest_digest", "10"), err("invalid value: integer `16`, expected field index 0 <= i < 16")},
+      {kManifest.keyed("manifest_digest", "0f"), canon},
+      {kManifest.keyed("manifest_digest", "10"), err("invalid value: integer `16`, expected field index 0 <= i < 16")},
       {m({}), err("missing field `binding_id`")},
       {draft, err("missing field `source_entity_id`")},
       {header(false, 14) + kManifest.values(14),
        err("invalid length 14, expected struct SemanticSqlSourceManifest with 16 elements")},
-      {seq_plus(kManifest, "c0", 1), err("invalid length 17, expected 16 elements in sequence")},
-      {keyed(kManifest, "manifest_digest", s("digest")), err("unknown field `digest`, expected " + kManifestNames)},
+      {kManifest.seq_plus("c0", 1), err("invalid length 17, expected 16 elements in sequence")},
+      {kManifest.keyed("manifest_digest", s("digest")), err("unknown field `digest`, expected " + kManifestNames)},
       {"c0", err("invalid type: unit value, expected struct SemanticSqlSourceManifest")},
   });
   check(se::t_semantic_sql_source_manifest_draft, {
       {draft, draft},
       {kDraft.reversed().map(), draft},
       {kDraft.seq(), draft},
-      {keyed(kDraft, "completed_at", "0d"), draft},
-      {keyed(kDraft, "completed_at", "0f"), err("invalid value: integer `15`, expected field index 0 <= i < 14")},
-      {keyed(kDraft, "completed_at", "0e"), err("invalid value: integer `14`, expected field index 0 <= i < 14")},
+      {kDraft.keyed("completed_at", "0d"), draft},
+      {kDraft.keyed("completed_at", "0f"), err("invalid value: integer `15`, expected field index 0 <= i < 14")},
+      {kDraft.keyed("completed_at", "0e"), err("invalid value: integer `14`, expected field index 0 <= i < 14")},
       {m({}), err("missing field `binding_id`")},
       {kDraft.with("source_entity_id", s("row-9")).map(),
        err("unknown field `source_entity_id`, expected " + kDraftNames)},
       {kDraft.with("manifest_digest", dg('e')).map(), err("unknown field `manifest_digest`, expected " + kDraftNames)},
-      {seq_plus(kDraft, dg('e') + s("x"), 2), err("invalid length 16, expected 14 elements in sequence")},
+      {kDraft.seq_plus(dg('e') + s("x"), 2), err("invalid length 16, expected 14 elements in sequence")},
       {header(false, 13) + kDraft.values(13),
        err("invalid length 13, expected struct SemanticSqlSourceManifestDraft with 14 elements")},
       {"90", err("invalid length 0, expected struct SemanticSqlSourceManifestDraft with 14 elements")},
@@ -259,14 +245,14 @@ TEST(SemanticManifests, GraphProjectionManifest) {
       {canon, canon},
       {kProjection.seq(), canon},
       {kProjection.reversed().map(), canon},
-      {keyed(kProjection, "manifest_digest", "0a"), canon},
-      {keyed(kProjection, "manifest_digest", "0b"), err("invalid value: integer `11`, expected field index 0 <= i < 11")},
-      {keyed(kProjection, "manifest_digest", s("source_identity")),
+      {kProjection.keyed("manifest_digest", "0a"), canon},
+      {kProjection.keyed("manifest_digest", "0b"), err("invalid value: integer `11`, expected field index 0 <= i < 11")},
+      {kProjection.keyed("manifest_digest", s("source_identity")),
        err("unknown field `source_identity`, expected " + kProjectionNames)},
       {kProjection.without("binding_id").without("generation").map(), err("missing field `binding_id`")},
       {header(false, 10) + kProjection.values(10),
        err("invalid length 10, expected struct SemanticGraphProjectionManifest with 11 elements")},
-      {seq_plus(kProjection, "00", 1), err("invalid length 12, expected 11 elements in sequence")},
+      {kProjection.seq_plus("00", 1), err("invalid length 12, expected 11 elements in sequence")},
       {kProjection.with("binding_digest", s("sha256:" + std::string(64, 'F'))).map(),
        err("semantic digest must contain exactly 64 hexadecimal digits")},
       {kProjection.with("projection_content_digest", s("abc")).map(), err("semantic digest must start with 'sha256:'")},
@@ -302,15 +288,15 @@ TEST(SemanticManifests, PolicyIdentity) {
       {kPolicy.reversed().map(), canon},
       {kPolicy.with("components", kComponents.seq()).seq(), canon},
       {kPolicy.with("components", kComponents.reversed().map()).map(), canon},
-      {keyed(kPolicy, "policy_digest", "04"), canon},
-      {keyed(kPolicy, "policy_digest", "05"), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
+      {kPolicy.keyed("policy_digest", "04"), canon},
+      {kPolicy.keyed("policy_digest", "05"), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
       {kPolicy.with("actor_scope", s("x")).map(), err("unknown field `actor_scope`, expected " + names)},
       {kPolicy.without("components").without("policy_digest").map(), err("missing field `components`")},
       // Policy digests are free texts.
       {kPolicy.with("policy_digest", s("")).map(), kPolicy.with("policy_digest", s("")).map()},
       {header(false, 4) + kPolicy.values(4),
        err("invalid length 4, expected struct SemanticPolicyIdentity with 5 elements")},
-      {seq_plus(kPolicy, "c0", 1), err("invalid length 6, expected 5 elements in sequence")},
+      {kPolicy.seq_plus("c0", 1), err("invalid length 6, expected 5 elements in sequence")},
       {"c0", err("invalid type: unit value, expected struct SemanticPolicyIdentity")},
   });
   auto components = [](const std::string& name, const std::string& value) {
@@ -326,7 +312,7 @@ TEST(SemanticManifests, PolicyIdentity) {
        err("duplicate field `rbac_policy_revision`")},
       {kPolicy.with("components", header(false, 5) + kComponents.values(5)).map(),
        err("invalid length 5, expected struct SemanticPolicyComponents with 6 elements")},
-      {kPolicy.with("components", keyed(kComponents, "source_acl_digest", "06")).map(),
+      {kPolicy.with("components", kComponents.keyed("source_acl_digest", "06")).map(),
        err("invalid value: integer `6`, expected field index 0 <= i < 6")},
   });
 }
@@ -379,8 +365,8 @@ TEST(SemanticManifests, AuthorizationReceipt) {
       {kReceipt.with("policy_decision_digest", s("")).map(), kReceipt.with("policy_decision_digest", s("")).map()},
       {kReceipt.with("binding_digest", s("decision-d")).map(), err("semantic digest must start with 'sha256:'")},
       {kReceipt.with("generation", s("7")).map(), err("invalid type: string \"7\", expected u64")},
-      {keyed(kReceipt, "authorized_at", "0b"), canon},
-      {keyed(kReceipt, "authorized_at", "0d"), err("invalid value: integer `13`, expected field index 0 <= i < 13")},
+      {kReceipt.keyed("authorized_at", "0b"), canon},
+      {kReceipt.keyed("authorized_at", "0d"), err("invalid value: integer `13`, expected field index 0 <= i < 13")},
       {header(false, 12) + kReceipt.values(12),
        err("invalid length 12, expected struct SemanticAuthorizationReceipt with 13 elements")},
       {"c3", err("invalid type: boolean `true`, expected struct SemanticAuthorizationReceipt")},
@@ -411,16 +397,16 @@ TEST(SemanticManifests, DeadLetterForms) {
       // The intent inside either form may itself be a map or a sequence.
       {kDeadLetter.with("intent", kIntent.seq()).map(), canon},
       {kDeadLetter.with("intent", kIntent.reversed().map()).seq(), canon},
-      {keyed(kDeadLetter, "failed_at", "05"), canon},
-      {keyed(kDeadLetter, "failed_at", "06"), err("invalid value: integer `6`, expected field index 0 <= i < 6")},
-      {keyed(kDeadLetter, "failed_at", "cd0005"), err("invalid type: integer `5`, expected field identifier")},
-      {keyed(kDeadLetter, "error_code", s("error")), err("unknown field `error`, expected " + kDeadLetterNames)},
+      {kDeadLetter.keyed("failed_at", "05"), canon},
+      {kDeadLetter.keyed("failed_at", "06"), err("invalid value: integer `6`, expected field index 0 <= i < 6")},
+      {kDeadLetter.keyed("failed_at", "cd0005"), err("invalid type: integer `5`, expected field identifier")},
+      {kDeadLetter.keyed("error_code", s("error")), err("unknown field `error`, expected " + kDeadLetterNames)},
       {kDeadLetter.without("intent").without("failure_digest").map(), err("missing field `intent`")},
       {kDeadLetter.without("failure_digest").map(), err("missing field `failure_digest`")},
       {m({s("reason"), s("r"), s("reason"), s("r")}), err("duplicate field `reason`")},
       {header(false, 5) + kDeadLetter.values(5),
        err("invalid length 5, expected struct SemanticDeadLetter with 6 elements")},
-      {seq_plus(kDeadLetter, s("x"), 1), err("invalid length 7, expected 6 elements in sequence")},
+      {kDeadLetter.seq_plus(s("x"), 1), err("invalid length 7, expected 6 elements in sequence")},
       {"a0", err("invalid type: string \"\", expected struct SemanticDeadLetter")},
   });
 }
