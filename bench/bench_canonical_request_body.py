@@ -144,6 +144,12 @@ def change_envelope(index: int) -> dict:
                                                 "sanitized_payload_digest": "x"}}
 
 
+MUTATION_CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": "ab" * 32,
+                    "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
+                    "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k",
+                    "expected_revision": None, "trace_id": None, "created_at_ms": 1_700_000_000_000}
+
+
 def source_record(index: int) -> dict:
     """One record of a source-ingestion batch."""
     return {"stream": "orders", "record_id": f"r{index}", "mapping_reference": "map",
@@ -243,10 +249,7 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "FleetCatalog": lambda size: msgpack.packb({"op": {"op": "lookup", "request": {
         "ids": [f"tool-{i}" for i in range(min(size, 256))], "grant_digests": ["c" * 64] * min(size, 64)}}}),
     "ConnectorPack": lambda size: msgpack.packb({"op": {"op": "import", "request": {
-        "context": {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": "1" * 64,
-                    "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-                    "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k",
-                    "expected_revision": 7, "trace_id": "tr", "created_at_ms": 1_700_000_000_000},
+        "context": MUTATION_CONTEXT,
         "index": {"schema_version": 1, "connector": "github", "server": pack_entry("mcp_server", 0),
                   "server_package_version": "1.2.0", "archive": {"blob_digest": "blob:1", "length": 4096,
                                                                  "sha256": "2" * 64},
@@ -288,6 +291,23 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
         "policy_digest": "pol", "model_digest": None, "idempotency_key": "k", "kind": "plan", "actor_scope": "scope",
         "purpose": "p", "work_item_id": None, "priority": 5, "max_attempts": 3, "deadline_unix": None,
         "max_tenant_in_flight": 8}}),
+    "AgentGraph": lambda size: msgpack.packb({"op": {"op": "publish", "request": {
+        "context": MUTATION_CONTEXT, "graph": {
+            "graph_id": "g", "version": "1", "tenant_id": "t", "actor_scope": "sc", "purpose_id": "p",
+            "policy_digest": "pd", "synthesis_evidence": None, "shape": {
+                "entry_node": "n0", "max_iterations": 8,
+                "nodes": [{"node_id": f"n{i}", "kind": {"agent": {"agent_id": f"a{i}", "definition_digest": "d1"}},
+                           "deps_contract": None, "output_contract": None} for i in range(size)],
+                "edges": [{"from": f"n{i}", "to": f"n{i + 1}", "condition": None} for i in range(size - 1)]}}}}}),
+    "AgentAssemble": lambda size: msgpack.packb({"request": {
+        "tenant_id": "t", "candidates": {"kinds": []}, "policy": {"policy": "default"},
+        "requirements": {"tasks": [f"task-{i}" for i in range(min(size, 32))],
+                         "capabilities": [f"cap-{i}" for i in range(min(size, 32))],
+                         "task_mappings": [], "unmapped_task_digests": [], "pins": [], "denies": [],
+                         "constraints": {"max_components": 8, "context_budget_tokens": None, "cost_budget": None,
+                                         "max_p95_latency_ms": None, "require_tools": True,
+                                         "require_structured_output": False, "modalities_in": [],
+                                         "modalities_out": []}}}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
