@@ -490,7 +490,7 @@ TEST(AgentComponentOperation, Requests) {
 
 // ---- the skill step of a query plan
 
-TEST(AgentComponentSkill, SpecOfTheSkillOperator) {
+TEST(AgentComponentSkill, SkillStepOfAQueryPlan) {
   const std::string full = m({s("feature"), s("f"), s("outcome"), s("o"), s("horizons"), a({"05", "01", "05"}),
                               s("window"), "00", s("resamples"), "00", s("seed"), "00"});
   const std::string base = s("feature") + s("f") + s("outcome") + s("o") + s("horizons") + a({"05", "01", "05"}) +
@@ -505,6 +505,12 @@ TEST(AgentComponentSkill, SpecOfTheSkillOperator) {
        err("invalid type: map, expected a sequence")},
       {m({s("feature"), s("f"), s("outcome"), s("o"), s("horizons"), a({"cb3ff0000000000000"}), s("window"), "00"}),
        err("invalid type: floating point `1.0`, expected u64")},
+      {m({s("feature"), s("f"), s("outcome"), s("o"), s("horizons"), a({"ff"}), s("window"), "00"}),
+       err("invalid value: integer `-1`, expected u64")},
+      // a sequence may stop after the window; it needs the first four and holds at most six
+      {a({s("f"), s("o"), a({"05", "01", "05"})}), err("invalid length 3, expected struct SkillOp with 6 elements")},
+      {a({s("f"), s("o"), a({"05", "01", "05"}), "00", "00", "00", "00"}),
+       err("invalid length 7, expected 6 elements in sequence")},
       {a({s(""), s(""), "90", "00"}), m({s("feature"), s(""), s("outcome"), s(""), s("horizons"), "90", s("window"),
                                          "00", s("resamples"), "00", s("seed"), "00"})},
       {"c0", err("invalid type: unit value, expected struct SkillOp")},
