@@ -271,12 +271,26 @@ TEST(Elimination, ComponentAndViolation) {
       {m({s("component_id"), s("c"), s("violation"), "c0"}),
        err("invalid type: unit value, expected internally tagged enum Violation")},
       {a({s("c")}), err("invalid length 1, expected struct Elimination with 2 elements")},
+      // The violation keeps its payload inside the elimination, in either form.
+      {a({s("c"), a({s("over_budget"), s("declared_cost")})}),
+       m({s("component_id"), s("c"), s("violation"),
+          m({s("violation"), s("over_budget"), s("level"), s("declared_cost")})})},
+      {m({s("violation"), denied, s("component_id"), s("c")}), one},
+      {a({s("c"), denied, "c0"}), err("invalid length 3, expected 2 elements in sequence")},
+      {m({s("component_id"), s("c"), s("violation"), denied, s("reason"), "c0"}),
+       err("unknown field `reason`, expected `component_id` or `violation`")},
+      {m({s("component_id"), s("c"), "02", "c0"}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {m({s("component_id"), s("c"), s("component_id"), s("d")}), err("duplicate field `component_id`")},
+      {s("c"), err("invalid type: string \"c\", expected struct Elimination")},
   };
   check(ov::protocol::solver::t_elimination, cases);
   const Case lists[] = {
       {"90", "90"},
       {"dc0040" + repeat(a({s("c"), a({"00"})}), 64), "dc0040" + repeat(one, 64)},
       {"dc0041" + repeat("c0", 65), err("collection exceeds 64 items")},
+      {"80", err("invalid type: map, expected an array containing at most 64 items")},
+      {"c0", err("invalid type: unit value, expected an array containing at most 64 items")},
+      {a({one, m({s("component_id"), s("c")})}), err("missing field `violation`")},
   };
   check(ov::protocol::solver::t_elimination_list, lists);
 }
