@@ -86,8 +86,8 @@ extern const codec::Type t_f64_pair;  // two f64 written as an array of two ("a 
 // NlBinding: template (ComponentDependency), target (NlTarget, tag "target"),
 // params (at most 16 TypedParam), unfilled (at most 16 texts, empty when absent),
 // source (NlChoiceSource, tag "by": engine | llm_proposal{producer, prompt_digest}).
-// NlTarget: decide{question} | agent_assemble | named_query{query_id}; the
-// question of `decide` is refused until the statistical question record is declared.
+// NlTarget: decide{question (a StatisticalQuestion)} | agent_assemble |
+// named_query{query_id}.
 extern const codec::Enum kNlTarget, kNlChoiceSource;
 extern const codec::Record kNlBinding;
 extern const codec::Type t_nl_target, t_nl_choice_source, t_nl_binding;
