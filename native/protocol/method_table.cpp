@@ -12,6 +12,7 @@
 #include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
 #include "protocol/connector/fleet.hpp"
+#include "protocol/decision/decision.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
@@ -504,7 +505,7 @@ const Variant kVariants[kMethodCount] = {
     {"TelemetryDerive", {}, P},
     {"FinanceMarket", {}, P},
     {"FinanceSignalModels", {}, P},
-    {"RetireSealedRecord", {}, P},
+    {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
 }  // namespace
