@@ -87,6 +87,8 @@ extern const codec::Enum kDecisionLogOp;
 extern const codec::Type t_decision_log_op;
 extern const codec::Record kDecisionLog;
 
+}  // namespace ov::protocol::decision
+
 // ---- decision policies, policy references, decision inputs and records
 namespace ov::protocol::decision {
 
