@@ -89,7 +89,7 @@ extern const codec::Record kDecisionLog;
 
 }  // namespace ov::protocol::decision
 
-// ---- decision policies, policy references, decision inputs and records
+// ---- decision policies, policy references, record classifications and decision records
 namespace ov::protocol::decision {
 
 // DecisionPolicyRef: tagged by "policy" inside its own map: default (other
@@ -109,9 +109,6 @@ extern const codec::Type t_objective_order;
 extern const codec::Record kDecisionPolicy;
 extern const codec::Type t_decision_policy;
 
-// SolverIdentity: algorithm (depth_first_dual_ascent), node_budget (u64).
-extern const codec::Record kSolverIdentity;
-extern const codec::Type t_solver_identity;
 // TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (u64)}.
 extern const codec::Enum kTraceFidelity;
 extern const codec::Type t_trace_fidelity;
@@ -120,11 +117,6 @@ extern const codec::Type t_trace_fidelity;
 extern const codec::Enum kDecisionQuestion, kResolutionKind, kEvidenceClass, kDerivationClass;
 extern const codec::Type t_decision_question, t_resolution_kind, t_evidence_class, t_derivation_class;
 
-// DecisionInputs: request, candidates, ontology_digest, policy, policy_digest,
-// catalog_digest, solver, templates (empty when missing), topology (left out
-// when absent).
-extern const codec::Record kDecisionInputs;
-extern const codec::Type t_decision_inputs;
 // DecisionRecord: the sealed account of one assembly decision, 19 required fields.
 extern const codec::Record kDecisionRecord;
 extern const codec::Type t_decision_record;
