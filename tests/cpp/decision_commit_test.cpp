@@ -96,4 +96,110 @@ TEST(DecisionRetirement, RequestForms) {
   check(t_retire, cases);
 }
 
+// ---- abstain reasons and decision outcomes
+
+std::string reason(const std::string& name, std::initializer_list<std::string> fields) {
+  std::string out = header(true, 1 + fields.size() / 2) + s("reason") + s(name);
+  for (const std::string& x : fields) out += x;
+  return out;
+}
+
+TEST(DecisionAbstainReason, VariantsAndFields) {
+  const std::string too_large = "82" + s("reason") + s("record_too_large") + s("bytes") + "cd012c";
+  const std::string unsure = "81" + s("reason") + s("insufficient_confidence");
+  const std::string budget = reason("budget_exhausted", {s("incumbent"), "c0", s("lower_bound"), s("-42")});
+  const std::string ten = "one of `uncovered_capability`, `unresolved_capability_iri`, `unmapped_task`, "
+                          "`infeasible`, `budget_exhausted`, `unknown_fact`, `ineligible_external_agent`, "
+                          "`record_too_large`, `policy_loosening`, `insufficient_confidence`";
+  const Case cases[] = {
+      {too_large, too_large},
+      {a({s("record_too_large"), "cd012c"}), too_large},
+      {"82" + s("bytes") + "d1012c" + s("reason") + "07", too_large},  // signed form, index tag, tag last
+      {unsure, unsure},
+      {a({s("insufficient_confidence")}), unsure},
+      {"82" + s("reason") + s("insufficient_confidence") + s("note") + "01", unsure},
+      {a({s("insufficient_confidence"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
+      // budget_exhausted: the incumbent is optional, the bound canonical decimal text
+      {reason("budget_exhausted", {s("lower_bound"), s("-42")}), budget},
+      {a({s("budget_exhausted"), "c0", s("-42")}), budget},
+      {a({s("budget_exhausted"), s("i1"), s("7")}),
+       reason("budget_exhausted", {s("incumbent"), s("i1"), s("lower_bound"), s("7")})},
+      {a({s("budget_exhausted")}),
+       err("invalid length 1, expected struct variant AbstainReason::BudgetExhausted with 2 elements")},
+      {reason("budget_exhausted", {s("lower_bound"), s("007")}), err("not a canonical decimal i128: 007")},
+      {reason("budget_exhausted", {s("lower_bound"), s("+5")}), err("not a canonical decimal i128: +5")},
+      {reason("budget_exhausted", {s("lower_bound"), s("-0")}), err("not a canonical decimal i128: -0")},
+      {reason("budget_exhausted", {s("lower_bound"), s("")}), err("not a canonical decimal i128: ")},
+      {reason("budget_exhausted", {s("incumbent"), "c0"}), err("missing field `lower_bound`")},
+      // the other variants
+      {reason("uncovered_capability", {s("iri"), s("urn:c")}), reason("uncovered_capability", {s("iri"), s("urn:c")})},
+      {a({s("unmapped_task"), s("d")}), reason("unmapped_task", {s("text_digest"), s("d")})},
+      {a({s("unknown_fact"), s("c1"), s("cost")}),
+       reason("unknown_fact", {s("component_id"), s("c1"), s("field"), s("cost")})},
+      {a({s("policy_loosening"), s("max_slots")}), reason("policy_loosening", {s("field"), s("max_slots")})},
+      {reason("infeasible", {s("constraints"), "90"}), reason("infeasible", {s("constraints"), "90"})},
+      {reason("infeasible", {s("constraints"), list(64, s("c"))}),
+       reason("infeasible", {s("constraints"), list(64, s("c"))})},
+      {reason("infeasible", {s("constraints"), list(65, s("c"))}), err("collection exceeds 64 items")},
+      {reason("record_too_large", {s("bytes"), "ff"}), err("invalid value: integer `-1`, expected u64")},
+      {reason("record_too_large", {s("bytes"), s("1")}), err("invalid type: string \"1\", expected u64")},
+      {reason("record_too_large", {s("bytes"), "c0"}), err("invalid type: unit value, expected u64")},
+      // tags and keys
+      {reason("uncovered_capability", {s("iri"), s("x"), s("extra"), "01"}),
+       err("unknown field `extra`, expected `iri`")},
+      {reason("unknown_fact", {"02", s("x")}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {"81" + s("reason") + "0a", err("invalid value: integer `10`, expected variant index 0 <= i < 10")},
+      {"81" + s("reason") + s("Infeasible"), err("unknown variant `Infeasible`, expected " + ten)},
+      {"81" + s("iri") + s("x"), err("missing field `reason`")},
+      {"90", err("missing field `reason`")},
+      {s("infeasible"), err("invalid type: string \"infeasible\", expected internally tagged enum AbstainReason")},
+  };
+  check(dc::t_abstain_reason, cases);
+}
+
+// A certificate whose status is optimal, every optional field nil.
+const std::string kCertificate =
+    m({s("model_digest"), s(std::string(64, 'a')), s("algorithm"), s("depth_first_dual_ascent"), s("config"),
+       m({s("node_budget"), "0a", s("max_certificate_leaves"), "10", s("bound_denominator"), "01", s("accepted_gap"),
+          s("0")}),
+       s("status"), s("optimal"), s("incumbent"), "c0", s("lower_bound"), "c0", s("proof"),
+       m({s("root"), m({s("dual"), m({s("denominator"), "00", s("entries"), "90"})})}), s("nodes_expanded"), "0c"});
+const std::string kSlot =
+    m({s("slot"), s("s1"),
+       s("component"), m({s("component_id"), s("c1"), s("kind"), s("tool"), s("definition_digest"), s("d1")})});
+
+TEST(DecisionOutcome, SolvedAndAbstained) {
+  const std::string solved = m({s("outcome"), s("solved"), s("graph_digest"), s("g"), s("slots"), a({kSlot}),
+                                s("certificate"), kCertificate});
+  const std::string abstained = m({s("outcome"), s("abstained"), s("reasons"), "90"});
+  const std::string one_reason = "81" + s("reason") + s("insufficient_confidence");
+  const Case cases[] = {
+      {solved, solved},
+      {m({s("graph_digest"), s("g"), s("slots"), a({kSlot}), s("certificate"), kCertificate, s("topology"), "c0",
+          s("outcome"), "00"}),
+       solved},
+      {a({s("solved"), s("g"), a({kSlot}), kCertificate}), solved},
+      {a({s("solved"), s("g"), a({kSlot})}),
+       err("invalid length 2, expected struct variant DecisionOutcome::Solved with 4 elements")},
+      {m({s("outcome"), s("solved"), s("graph_digest"), s("g"), s("slots"), list(65, kSlot), s("certificate"),
+          kCertificate}),
+       err("collection exceeds 64 items")},
+      {m({s("outcome"), s("solved"), "04", s("g")}),
+       err("invalid value: integer `4`, expected field index 0 <= i < 4")},
+      {abstained, abstained},
+      {a({s("abstained"), "90"}), abstained},
+      {m({s("outcome"), "01", s("reasons"), "90"}), abstained},
+      {m({s("outcome"), s("abstained"), s("reasons"), list(64, one_reason)}),
+       m({s("outcome"), s("abstained"), s("reasons"), list(64, one_reason)})},
+      {m({s("outcome"), s("abstained"), s("reasons"), list(65, one_reason)}), err("collection exceeds 64 items")},
+      {m({s("outcome"), s("abstained"), s("reasons"), "90", s("why"), "01"}),
+       err("unknown field `why`, expected `reasons`")},
+      {m({s("outcome"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {m({s("outcome"), s("abstained"), s("outcome"), s("abstained")}), err("duplicate field `outcome`")},
+      {m({s("reasons"), "90"}), err("missing field `outcome`")},
+      {"c0", err("invalid type: unit value, expected internally tagged enum DecisionOutcome")},
+  };
+  check(dc::t_decision_outcome, cases);
+}
+
 }  // namespace
