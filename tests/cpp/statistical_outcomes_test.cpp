@@ -169,3 +169,46 @@ TEST(StatisticalExplanation, LinearExplanations) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kWindow = m({s("from_ms"), "00", s("to_ms"), "0a"});
+const Entries kAggregate{{{"tenant_id", s("t")}, {"question_id", "c0"}, {"window", kWindow}}};
+const std::string kSlate = m({s("graph_digest"), s("g"), s("method"), s("additive")});
+
+TEST(StatisticalAggregation, OutcomeAggregateRequests) {
+  const std::string written = kAggregate.map();
+  const std::string with_slate = kAggregate.with("attribution", kSlate).map();
+  check(d::t_outcome_aggregate_request, {
+      // The question is written as nil; an absent attribution is left out.
+      {m({s("tenant_id"), s("t"), s("window"), kWindow}), written},
+      {kAggregate.with("attribution", "c0").map(), written},
+      {with_slate, with_slate},
+      {a({s("t"), "c0", a({"00", "0a"}), a({s("g"), s("additive")})}), with_slate},
+      {a({s("t"), "c0", a({"00", "0a"})}), written},
+      {a({s("t"), s("q"), kWindow}), kAggregate.with("question_id", s("q")).map()},
+      // The window is required whether the sequence holds one value or two.
+      {a({s("t")}), err("invalid length 2, expected struct OutcomeAggregateRequest with 4 elements")},
+      {a({s("t"), s("q")}), err("invalid length 2, expected struct OutcomeAggregateRequest with 4 elements")},
+      {a({}), err("invalid length 0, expected struct OutcomeAggregateRequest with 4 elements")},
+      {a({s("t"), "c0", kWindow, "c0", "c0"}), err("invalid length 5, expected 4 elements in sequence")},
+      {kAggregate.with("limit", "03").map(),
+       err("unknown field `limit`, expected one of `tenant_id`, `question_id`, `window`, `attribution`")},
+      {m({s("window"), kWindow}), err("missing field `tenant_id`")},
+      {m({s("tenant_id"), s("t")}), err("missing field `window`")},
+      {kAggregate.keyed("window", "04"), err("invalid value: integer `4`, expected field index 0 <= i < 4")},
+      {kAggregate.keyed("window", "cd0002"), err("invalid type: integer `2`, expected field identifier")},
+      {kAggregate.with("attribution", m({s("graph_digest"), s("g"), s("method"), m({s("shapley"), "c0"})})).map(),
+       kAggregate.with("attribution", m({s("graph_digest"), s("g"), s("method"), s("shapley")})).map()},
+      {kAggregate.with("attribution", m({s("graph_digest"), s("g"), s("method"), s("Shapley")})).map(),
+       err("unknown variant `Shapley`, expected `shapley` or `additive`")},
+      {kAggregate.with("attribution", m({s("graph_digest"), s("g"), s("method"), m({s("additive"), "01"})})).map(),
+       err("invalid type: integer `1`, expected unit")},
+      {kAggregate.with("attribution", a({s("g")})).map(),
+       err("invalid length 1, expected struct SlateAttributionRequest with 2 elements")},
+      {kAggregate.with("attribution", m({s("method"), s("additive")})).map(), err("missing field `graph_digest`")},
+      {s("t"), err("invalid type: string \"t\", expected struct OutcomeAggregateRequest")},
+  });
+}
+
+}  // namespace
