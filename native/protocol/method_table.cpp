@@ -471,7 +471,7 @@ const Variant kVariants[kMethodCount] = {
     {"CapabilityCoverage", {}, S, nullptr, &assembly::kCapabilityCoverage},
     {"GuardrailEntailment", {}, S, nullptr, &assembly::kGuardrailEntailment},
     {"DecisionCommit", {}, P},
-    {"Decide", {}, P},
+    {"Decide", {}, S, nullptr, &decision::kDecide},
     {"DecisionFit", {}, P},
     {"DecisionEval", {}, P},
     {"DecisionLog", {}, S, nullptr, &decision::kDecisionLog},

@@ -44,6 +44,102 @@ extern const codec::Type t_stop_rule;
 
 }  // namespace ov::protocol::decision
 
+// ---- statistical outcomes, calibration, risk, audit, trials, attribution, explanations
+namespace ov::protocol::decision {
+
+// RiskStatement: method (learn_then_test | conformal_risk_control), epsilon,
+// delta (unit rationals), n_calibration (u64); all required, unknown keys refused.
+extern const codec::Enum kRiskControlMethod;
+extern const codec::Record kRiskStatement;
+extern const codec::Type t_risk_control_method, t_risk_statement;
+
+// CalibrationStatement: method (conformal | temperature | vector | dirichlet |
+// isotonic | none), alpha, coverage_lower, coverage_upper (optional unit
+// rationals, written as nil when absent), n_calibration (u64), synthetic (bool).
+extern const codec::Enum kCalibrationMethod;
+extern const codec::Record kCalibrationStatement;
+extern const codec::Type t_calibration_method, t_calibration_statement, t_opt_calibration_statement;
+
+// AuditDraw: inclusion_probability (unit rational), sampled (bool).
+extern const codec::Record kAuditDraw;
+extern const codec::Type t_audit_draw, t_opt_audit_draw;
+
+// TrialLog: declared, searched (u32 each) of a replay.
+extern const codec::Record kTrialLog;
+extern const codec::Type t_trial_log;
+
+// Direction map: text to i8, kept in key order; a repeated key takes the later value.
+extern const codec::Type t_direction_map;
+
+// StatisticalOutcome: tagged by "outcome": acted {option_id, propensity,
+// prediction_set (<= 64), risk}, explored {option_id, propensity}, advisory
+// {scores (<= 64), calibrated}, abstained {reasons (<= 64)}; unknown keys refused.
+extern const codec::Enum kStatisticalOutcome;
+extern const codec::Type t_statistical_outcome;
+
+// LinearExplanation: option_id (text), contributions (<= 32 QuantisedValue).
+extern const codec::Record kLinearExplanation;
+extern const codec::Type t_linear_explanation, t_opt_linear_explanation;
+
+// OutcomeAggregateRequest: tenant_id, question_id (optional, always written),
+// window (RecordWindow), attribution (optional SlateAttributionRequest, left out
+// when none). SlateAttributionRequest: graph_digest, method (shapley | additive).
+extern const codec::Enum kSlateAttributionMethod;
+extern const codec::Record kSlateAttributionRequest, kOutcomeAggregateRequest;
+extern const codec::Type t_slate_attribution_method, t_slate_attribution_request,
+    t_outcome_aggregate_request;
+
+}  // namespace ov::protocol::decision
+
+// ---- decide requests, decision query requests and time windows
+namespace ov::protocol::decision {
+
+// DecideRequest: tenant_id, question (StatisticalQuestion), candidates
+// (CandidateSource), feature_schema, head (nil when none), policy, params (at
+// most 64 TypedParam), max_records (u16, nil when none), belief_as_of (at most
+// 8 u64, left out when empty). kDecide: the Decide params {request}, map only.
+extern const codec::Record kDecideRequest, kDecide;
+extern const codec::Type t_decide_request;
+
+// Queries of the decision evaluation and fitting operations, each read from a
+// map or the exact sequence of its values: DecisionReceiptGetRequest
+// {tenant_id, receipt_digest}, DecisionReceiptListRequest and
+// DecisionReceiptTimelineRequest {tenant_id, after (nil when none), limit (u16)},
+// DecisionJobStatusRequest {tenant_id, job_id}. RecordWindow {from_ms, to_ms}
+// (u64 each, no order checked).
+extern const codec::Record kDecisionReceiptGetRequest, kDecisionReceiptListRequest,
+    kDecisionReceiptTimelineRequest, kDecisionJobStatusRequest, kRecordWindow;
+extern const codec::Type t_decision_receipt_get_request, t_decision_receipt_list_request,
+    t_decision_receipt_timeline_request, t_decision_job_status_request, t_record_window;
+
+}  // namespace ov::protocol::decision
+
+// ---- decision inputs, declared and scored options
+namespace ov::protocol::decision {
+
+// DeclaredNumber {key, q32 (i64)}, DeclaredText {key, text}; DeclaredOption:
+// option_id, classification (at most 16 texts), numbers (32), texts (8), the
+// three lists empty when missing; t_declared_options holds at most 64 options.
+extern const codec::Record kDeclaredNumber, kDeclaredText, kDeclaredOption;
+extern const codec::Type t_declared_number, t_declared_text, t_declared_option, t_declared_options;
+// ScoredOption: option_id, score (QuantisedValue), probability (a unit rational,
+// absent when missing, written as nil); t_scored_options holds at most 64.
+extern const codec::Record kScoredOption;
+extern const codec::Type t_scored_option, t_scored_options;
+
+// SolverIdentity: algorithm (depth_first_dual_ascent only), node_budget (u64).
+extern const codec::Record kSolverIdentity;
+extern const codec::Type t_solver_identity;
+// At most 64 TypedParam: the params of a decide request and of statistical inputs.
+extern const codec::Type t_typed_param_list;
+// DecisionInputs: request, candidates (at most 64 CandidateFacts), ontology_digest,
+// policy, policy_digest, catalog_digest, solver, templates (at most 8, empty when
+// missing, always written), topology (none when missing, left out when none).
+extern const codec::Record kDecisionInputs;
+extern const codec::Type t_decision_inputs;
+
+}  // namespace ov::protocol::decision
+
 // ---- decision commits, decision-log operations, sealed-record retirement,
 // ---- decision outcomes, abstention resolutions, outcome evaluations
 namespace ov::protocol::decision {
