@@ -318,6 +318,9 @@ TEST(DecisionLog, OperationsAndTags) {
   const std::string compact = log(op("compact", {s("tenant_id"), s("t"), s("policy"), policy, s("limit"), "ceffffffff"}));
   const std::string resolve = log(op("resolve", {s("tenant_id"), s("t"), s("resolution"), kResolution.map()}));
   const std::string evaluate = log(op("evaluate", {s("tenant_id"), s("t"), s("evaluation"), kEvaluation.map()}));
+  const std::string aggregate_request =
+      m({s("tenant_id"), s("t"), s("question_id"), "c0", s("window"), m({s("from_ms"), "01", s("to_ms"), "02"})});
+  const std::string aggregate = log(op("aggregate", {s("request"), aggregate_request}));
   const std::string eight = "one of `commit`, `evaluate`, `get`, `aggregate`, `compact`, `verify`, `resolve`, `learn`";
   const Case cases[] = {
       {get, get},
@@ -342,6 +345,13 @@ TEST(DecisionLog, OperationsAndTags) {
       {log(a({s("resolve"), s("t"), kResolution.seq()})), resolve},
       {evaluate, evaluate},
       {log(a({s("evaluate"), s("t"), kEvaluation.seq()})), evaluate},
+      // aggregate: its one field is the request
+      {log(a({s("aggregate"), a({s("t"), "c0", a({"01", "02"})})})), aggregate},
+      {log(op("aggregate", {s("request"), aggregate_request, s("tenant_id"), s("t")})),
+       err("unknown field `tenant_id`, expected `request`")},
+      {log(op("aggregate", {"01", aggregate_request})),
+       err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {log(a({s("aggregate"), aggregate_request, "c0"})), err("invalid length 2, expected 1 element in sequence")},
       // tags
       {log(op("Get", {})), err("unknown variant `Get`, expected " + eight)},
       {log(m({s("op"), "08"})), err("invalid value: integer `8`, expected variant index 0 <= i < 8")},

@@ -45,6 +45,7 @@ constexpr Type t_learning_write{.k = K::Enum, .enm = &kLearningWrite};
 
 constexpr Field kEvaluateFields[] = {{"tenant_id", &t_str}, {"evaluation", &t_decision_outcome_evaluation}};
 constexpr Field kRecordFields[] = {{"tenant_id", &t_str}, {"record_id", &t_str}};  // get and verify
+constexpr Field kAggregateFields[] = {{"request", &t_outcome_aggregate_request}};
 constexpr Field kCompactFields[] = {
     {"tenant_id", &t_str},
     {"policy", &t_decision_policy_ref},
@@ -55,6 +56,7 @@ constexpr Field kLearnFields[] = {{"tenant_id", &t_str}, {"write", &t_learning_w
 
 constexpr Record kEvaluate{"Evaluate", "DecisionLogOp", kEvaluateFields};
 constexpr Record kGet{"Get", "DecisionLogOp", kRecordFields};
+constexpr Record kAggregate{"Aggregate", "DecisionLogOp", kAggregateFields};
 constexpr Record kCompact{"Compact", "DecisionLogOp", kCompactFields};
 constexpr Record kVerify{"Verify", "DecisionLogOp", kRecordFields};
 constexpr Record kResolve{"Resolve", "DecisionLogOp", kResolveFields};
@@ -64,7 +66,7 @@ constexpr Variant kOps[] = {
     {"commit", "Commit", Form::Pending},
     {"evaluate", "Evaluate", Form::Struct, nullptr, &kEvaluate},
     {"get", "Get", Form::Struct, nullptr, &kGet},
-    {"aggregate", "Aggregate", Form::Pending},
+    {"aggregate", "Aggregate", Form::Struct, nullptr, &kAggregate},
     {"compact", "Compact", Form::Struct, nullptr, &kCompact},
     {"verify", "Verify", Form::Struct, nullptr, &kVerify},
     {"resolve", "Resolve", Form::Struct, nullptr, &kResolve},
