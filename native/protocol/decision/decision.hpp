@@ -78,11 +78,9 @@ extern const codec::Enum kFeatureMatrixRef;
 extern const codec::Record kBeliefSliceInputs, kStatisticalInputs;
 extern const codec::Type t_feature_matrix_ref, t_belief_slice_inputs, t_statistical_inputs;
 
-// TraceFidelity, tagged by "fidelity": full_step | truncated {dropped (texts)}.
 // BeliefPoint: as_of_ms (u64), probabilities (at most 64 QuantisedValue).
-extern const codec::Enum kTraceFidelity;
 extern const codec::Record kBeliefPoint;
-extern const codec::Type t_trace_fidelity, t_belief_point;
+extern const codec::Type t_belief_point;
 
 // StatisticalDecisionRecord: 22 fields; calibration, explanation, audit and
 // nl_binding nil when none; logging_propensities (at most 64 unit rationals)
