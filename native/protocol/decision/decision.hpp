@@ -95,5 +95,44 @@ extern const codec::Type t_statistical_decision_record;
 extern const codec::Enum kGoldLabelSource, kPropensitySource, kItemLabel;
 extern const codec::Record kLabelledItem;
 extern const codec::Type t_gold_label_source, t_propensity_source, t_item_label, t_labelled_item;
+// ---- decision policies, policy references, decision inputs and records
+namespace ov::protocol::decision {
+
+// DecisionPolicyRef: tagged by "policy" inside its own map: default (other
+// entries passed over) | pinned {component (ComponentDependency)}.
+extern const codec::Enum kDecisionPolicyRef;
+extern const codec::Type t_decision_policy_ref;
+
+// UnknownCost: exclude_when_strict | rank_below_known (names).
+extern const codec::Enum kUnknownCost;
+extern const codec::Type t_unknown_cost;
+// ObjectiveOrder: tagged by "order": lexicographic {levels} | weighted {weights},
+// at most 8 of each.
+extern const codec::Enum kObjectiveOrder;
+extern const codec::Type t_objective_order;
+// DecisionPolicy: 13 fields; statistical is written as nil when absent,
+// topology left out when absent.
+extern const codec::Record kDecisionPolicy;
+extern const codec::Type t_decision_policy;
+
+// SolverIdentity: algorithm (depth_first_dual_ascent), node_budget (u64).
+extern const codec::Record kSolverIdentity;
+extern const codec::Type t_solver_identity;
+// TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (u64)}.
+extern const codec::Enum kTraceFidelity;
+extern const codec::Type t_trace_fidelity;
+
+// The classifications of a decision record (names, written by name).
+extern const codec::Enum kDecisionQuestion, kResolutionKind, kEvidenceClass, kDerivationClass;
+extern const codec::Type t_decision_question, t_resolution_kind, t_evidence_class, t_derivation_class;
+
+// DecisionInputs: request, candidates, ontology_digest, policy, policy_digest,
+// catalog_digest, solver, templates (empty when missing), topology (left out
+// when absent).
+extern const codec::Record kDecisionInputs;
+extern const codec::Type t_decision_inputs;
+// DecisionRecord: the sealed account of one assembly decision, 19 required fields.
+extern const codec::Record kDecisionRecord;
+extern const codec::Type t_decision_record;
 
 }  // namespace ov::protocol::decision
