@@ -134,5 +134,47 @@ extern const codec::Type t_decision_inputs;
 // DecisionRecord: the sealed account of one assembly decision, 19 required fields.
 extern const codec::Record kDecisionRecord;
 extern const codec::Type t_decision_record;
+// ---- decision commits, decision-log operations, sealed-record retirement,
+// ---- decision outcomes, abstention resolutions, outcome evaluations
+namespace ov::protocol::decision {
+
+// AbstainReason: tagged by "reason" inside its own map; ten variants, the last
+// (insufficient_confidence) without fields. t_abstain_reasons holds at most 64.
+extern const codec::Enum kAbstainReason;
+extern const codec::Type t_abstain_reason, t_abstain_reasons;
+// DecisionOutcome: tagged by "outcome": solved {graph_digest, slots, certificate,
+// topology (left out when absent)} | abstained {reasons}.
+extern const codec::Enum kDecisionOutcome;
+extern const codec::Type t_decision_outcome;
+
+// AbstentionResolution: record_id, resolution_id, option_id (texts) and resolver,
+// an AbstentionResolver tagged by "resolver": human | model {producer, prompt_digest}.
+extern const codec::Enum kAbstentionResolver;
+extern const codec::Type t_abstention_resolver;
+extern const codec::Record kAbstentionResolution;
+extern const codec::Type t_abstention_resolution;
+
+// DecisionOutcomeEvaluation: record_id, evaluation_id, class (EvidenceClass),
+// selected_agent, lease_holder, fidelity (OutcomeFidelity), success (optional
+// bool, written as nil when absent). OutcomeEvaluation names its producer instead
+// of a record.
+extern const codec::Record kDecisionOutcomeEvaluation, kOutcomeEvaluation;
+extern const codec::Type t_decision_outcome_evaluation, t_outcome_evaluation;
+
+// RetireSealedRecord params: request {tenant, node_id, digest, reason,
+// retired_at_ms, idempotency_key, retired_by (the empty text when missing)}.
+extern const codec::Record kRetireSealedRecordRequest, kRetireSealedRecord;
+extern const codec::Type t_retire_sealed_record_request;
+
+// DecisionCommit params: request {context (AgentLibraryMutationContext), record
+// (DecisionRecord), expected_catalog_digest}.
+extern const codec::Record kDecisionCommitRequest, kDecisionCommit;
+extern const codec::Type t_decision_commit_request;
+
+// DecisionLog params: op, a DecisionLogOp tagged by "op" inside its own map:
+// commit | evaluate | get | aggregate | compact | verify | resolve | learn.
+extern const codec::Enum kDecisionLogOp;
+extern const codec::Type t_decision_log_op;
+extern const codec::Record kDecisionLog;
 
 }  // namespace ov::protocol::decision
