@@ -108,11 +108,10 @@ extern const codec::Type t_topology_inputs, t_opt_topology_inputs;
 // (free text, nil when none). t_template_param_kinds is that bounded kinds list.
 extern const codec::Record kLibraryCandidateScope;
 extern const codec::Type t_library_candidate_scope, t_template_param_kinds;
-// DeclaredNumber {key, q32 (i64)}, DeclaredText {key, text}; DeclaredOption:
-// option_id, classification (at most 16 texts), numbers (32), texts (8), the
-// three lists empty when missing; t_declared_options holds at most 64 options.
-extern const codec::Record kDeclaredNumber, kDeclaredText, kDeclaredOption;
-extern const codec::Type t_declared_number, t_declared_text, t_declared_option, t_declared_options;
+// Declared options are decision records; the declared candidate source holds them.
+using decision::kDeclaredNumber, decision::kDeclaredText, decision::kDeclaredOption;
+using decision::t_declared_number, decision::t_declared_text, decision::t_declared_option,
+    decision::t_declared_options;
 // CandidateSource, tagged by "source": agent_library {scope} | graph {graph,
 // plan} | declared {options}.
 extern const codec::Enum kCandidateSource;

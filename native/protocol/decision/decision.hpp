@@ -176,3 +176,29 @@ extern const codec::Type t_decision_log_op;
 extern const codec::Record kDecisionLog;
 
 }  // namespace ov::protocol::decision
+
+// ---- decision inputs, declared and scored options
+namespace ov::protocol::decision {
+
+// DeclaredNumber {key, q32 (i64)}, DeclaredText {key, text}; DeclaredOption:
+// option_id, classification (at most 16 texts), numbers (32), texts (8), the
+// three lists empty when missing; t_declared_options holds at most 64 options.
+extern const codec::Record kDeclaredNumber, kDeclaredText, kDeclaredOption;
+extern const codec::Type t_declared_number, t_declared_text, t_declared_option, t_declared_options;
+// ScoredOption: option_id, score (QuantisedValue), probability (a unit rational,
+// absent when missing, written as nil); t_scored_options holds at most 64.
+extern const codec::Record kScoredOption;
+extern const codec::Type t_scored_option, t_scored_options;
+
+// SolverIdentity: algorithm (depth_first_dual_ascent only), node_budget (u64).
+extern const codec::Record kSolverIdentity;
+extern const codec::Type t_solver_identity;
+// At most 64 TypedParam: the params of a decide request and of statistical inputs.
+extern const codec::Type t_typed_param_list;
+// DecisionInputs: request, candidates (at most 64 CandidateFacts), ontology_digest,
+// policy, policy_digest, catalog_digest, solver, templates (at most 8, empty when
+// missing, always written), topology (none when missing, left out when none).
+extern const codec::Record kDecisionInputs;
+extern const codec::Type t_decision_inputs;
+
+}  // namespace ov::protocol::decision
