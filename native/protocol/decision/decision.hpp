@@ -202,3 +202,26 @@ extern const codec::Record kDecisionInputs;
 extern const codec::Type t_decision_inputs;
 
 }  // namespace ov::protocol::decision
+
+// ---- decide requests, decision query requests and time windows
+namespace ov::protocol::decision {
+
+// DecideRequest: tenant_id, question (StatisticalQuestion), candidates
+// (CandidateSource), feature_schema, head (nil when none), policy, params (at
+// most 64 TypedParam), max_records (u16, nil when none), belief_as_of (at most
+// 8 u64, left out when empty). kDecide: the Decide params {request}, map only.
+extern const codec::Record kDecideRequest, kDecide;
+extern const codec::Type t_decide_request;
+
+// Queries of the decision evaluation and fitting operations, each read from a
+// map or the exact sequence of its values: DecisionReceiptGetRequest
+// {tenant_id, receipt_digest}, DecisionReceiptListRequest and
+// DecisionReceiptTimelineRequest {tenant_id, after (nil when none), limit (u16)},
+// DecisionJobStatusRequest {tenant_id, job_id}. RecordWindow {from_ms, to_ms}
+// (u64 each, no order checked).
+extern const codec::Record kDecisionReceiptGetRequest, kDecisionReceiptListRequest,
+    kDecisionReceiptTimelineRequest, kDecisionJobStatusRequest, kRecordWindow;
+extern const codec::Type t_decision_receipt_get_request, t_decision_receipt_list_request,
+    t_decision_receipt_timeline_request, t_decision_job_status_request, t_record_window;
+
+}  // namespace ov::protocol::decision
