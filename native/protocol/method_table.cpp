@@ -12,6 +12,7 @@
 #include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
 #include "protocol/connector/fleet.hpp"
+#include "protocol/decision/decision.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
@@ -470,7 +471,7 @@ const Variant kVariants[kMethodCount] = {
     {"CapabilityCoverage", {}, S, nullptr, &assembly::kCapabilityCoverage},
     {"GuardrailEntailment", {}, S, nullptr, &assembly::kGuardrailEntailment},
     {"DecisionCommit", {}, P},
-    {"Decide", {}, P},
+    {"Decide", {}, S, nullptr, &decision::kDecide},
     {"DecisionFit", {}, P},
     {"DecisionEval", {}, P},
     {"DecisionLog", {}, P},

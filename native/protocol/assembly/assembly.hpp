@@ -127,10 +127,10 @@ extern const codec::Type t_topology_caps, t_topology_requirements;
 extern const codec::Record kAssemblyConstraints, kAssemblyRequirements;
 extern const codec::Type t_assembly_constraints, t_assembly_requirements;
 
-// DecisionPolicyRef, tagged by "policy": default | pinned {component}.
+// The policy reference of a request belongs to the decision records.
+using decision::kDecisionPolicyRef;
+using decision::t_decision_policy_ref;
 // SolverBudget: node_budget (u64), max_why_not_per_slot (u8), both required.
-extern const codec::Enum kDecisionPolicyRef;
-extern const codec::Type t_decision_policy_ref;
 extern const codec::Record kSolverBudget;
 extern const codec::Type t_solver_budget;
 // AssemblyRequest: tenant_id, requirements, candidates, templates (at most 8

@@ -1,0 +1,146 @@
+// Decision policies and their references, the classifications of a decision
+// record, decision inputs and whole decision records: read from hex MessagePack
+// and written back canonically.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "protocol/decision/decision.hpp"
+#include "roundtrip.hpp"
+
+namespace {
+
+using ov::test::a;
+using ov::test::Case;
+using ov::test::check;
+using ov::test::err;
+using ov::test::m;
+using ov::test::s;
+namespace dec = ov::protocol::decision;
+
+std::string repeat(const std::string& x, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += x;
+  return out;
+}
+
+const std::string kDep = m({s("component_id"), s("c1"), s("kind"), s("tool"), s("definition_digest"), s("d1")});
+const std::string kDefault = m({s("policy"), s("default")});
+const std::string kPinned = m({s("policy"), s("pinned"), s("component"), kDep});
+
+TEST(DecisionPolicyRef, TagAndPinnedComponent) {
+  const Case cases[] = {
+      {kDefault, kDefault},
+      {a({s("default")}), kDefault},
+      {m({s("policy"), "00"}), kDefault},
+      // `default` passes any other entry over, `component` included
+      {m({s("policy"), s("default"), s("extra"), "01"}), kDefault},
+      {m({s("policy"), s("default"), s("component"), kDep}), kDefault},
+      {a({s("default"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
+      {kPinned, kPinned},
+      {m({s("component"), kDep, s("policy"), s("pinned")}), kPinned},  // the tag may follow the fields
+      {m({s("policy"), "01", s("component"), kDep}), kPinned},
+      {m({s("policy"), s("pinned"), "00", kDep}), kPinned},
+      {a({s("pinned"), kDep}), kPinned},
+      {m({s("policy"), s("pinned")}), err("missing field `component`")},
+      {m({s("policy"), s("pinned"), s("component"), kDep, s("x"), "01"}),
+       err("unknown field `x`, expected `component`")},
+      {m({s("policy"), s("pinned"), "01", kDep}), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {m({s("policy"), s("pinned"), s("component"), kDep, s("component"), kDep}), err("duplicate field `component`")},
+      {a({s("pinned")}), err("invalid length 0, expected struct variant DecisionPolicyRef::Pinned with 1 element")},
+      {a({s("pinned"), kDep, kDep}), err("invalid length 2, expected 1 element in sequence")},
+      // the tag
+      {m({s("policy"), s("Default")}), err("unknown variant `Default`, expected `default` or `pinned`")},
+      {m({s("policy"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {m({s("policy"), "c3"}), err("invalid type: boolean `true`, expected variant identifier")},
+      {m({s("component"), kDep}), err("missing field `policy`")},
+      {"90", err("missing field `policy`")},
+      {m({s("policy"), s("default"), s("policy"), s("default")}), err("duplicate field `policy`")},
+      {s("default"), err("invalid type: string \"default\", expected internally tagged enum DecisionPolicyRef")},
+  };
+  check(dec::t_decision_policy_ref, cases);
+}
+
+TEST(DecisionPolicy, UnknownCostNames) {
+  const std::string rank = s("rank_below_known");
+  const Case cases[] = {
+      {s("exclude_when_strict"), s("exclude_when_strict")},
+      {m({s("rank_below_known"), "c0"}), rank},
+      {m({"01", "c0"}), rank},
+      {m({"01", "80"}), rank},
+      {m({s("a"), "c0", s("b"), "c0"}), err("invalid value: map, expected map with a single key")},
+      {"80", err("invalid value: map, expected map with a single key")},
+      {m({"02", "c0"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {"01", err("invalid type: integer `1`, expected string or map")},
+      {m({s("rank_below_known"), "05"}), err("invalid type: integer `5`, expected unit")},
+      {s("Rank_below_known"),
+       err("unknown variant `Rank_below_known`, expected `exclude_when_strict` or `rank_below_known`")},
+  };
+  check(dec::t_unknown_cost, cases);
+}
+
+const std::string kLevel = m({s("level"), s("components"), s("weight"), "05"});
+
+TEST(DecisionPolicy, ObjectiveOrders) {
+  const std::string lex = m({s("order"), s("lexicographic"), s("levels"), a({s("uncovered"), s("declared_cost")})});
+  const std::string weighted = m({s("order"), s("weighted"), s("weights"), a({kLevel, kLevel, kLevel})});
+  const Case cases[] = {
+      {lex, lex},
+      {a({s("lexicographic"), a({s("uncovered"), s("declared_cost")})}), lex},
+      {weighted, weighted},
+      {m({s("weights"), a({kLevel, kLevel, kLevel}), s("order"), "01"}), weighted},
+      {m({s("order"), s("lexicographic"), s("levels"), "99" + repeat(s("components"), 9)}),
+       err("collection exceeds 8 items")},
+      {m({s("order"), s("weighted"), s("levels"), "90"}), err("unknown field `levels`, expected `weights`")},
+      {m({s("order"), s("ranked")}), err("unknown variant `ranked`, expected `lexicographic` or `weighted`")},
+      {m({s("order"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+  };
+  check(dec::t_objective_order, cases);
+}
+
+TEST(DecisionRecordClassifications, NamesOfEachSet) {
+  check(dec::t_resolution_kind, {
+      {s("statistical"), s("statistical")},
+      {m({s("statistical"), "c0"}), s("statistical")},
+      {m({"03", "c0"}), s("statistical")},
+      {m({"04", "c0"}), s("abstention")},
+      {"03", err("invalid type: integer `3`, expected string or map")},
+      {m({"05", "c0"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {s("Statistical"), err("unknown variant `Statistical`, expected one of `constraint`, `entailment`, "
+                             "`optimization`, `statistical`, `abstention`")},
+  });
+  check(dec::t_evidence_class, {
+      {m({s("proof"), "80"}), s("proof")},
+      {m({"02", "c0"}), s("claim")},
+      {m({s("proof"), "01"}), err("invalid type: integer `1`, expected unit")},
+      {m({"03", "c0"}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {s("statistical"), err("unknown variant `statistical`, expected one of `proof`, `observation`, `claim`")},
+  });
+  check(dec::t_derivation_class, {
+      {s("proof"), s("proof")},
+      {m({s("proof"), "c0", s("claim"), "c0"}), err("invalid value: map, expected map with a single key")},
+      {"00", err("invalid type: integer `0`, expected string or map")},
+      {s("claim"), err("unknown variant `claim`, expected `proof`")},
+      {m({"01", "c0"}), err("invalid value: integer `1`, expected variant index 0 <= i < 1")},
+  });
+  check(dec::t_decision_question, {
+      {s("assemble"), s("assemble")},
+      {s("decide"), err("unknown variant `decide`, expected `assemble`")},
+  });
+}
+
+TEST(DecisionRecordClassifications, TraceFidelity) {
+  const std::string full = m({s("fidelity"), s("full_step")});
+  const std::string cut = m({s("fidelity"), s("truncated"), s("dropped"), "07"});
+  check(dec::t_trace_fidelity, {
+      {full, full},
+      {m({s("fidelity"), s("full_step"), s("dropped"), "07"}), full},
+      {cut, cut},
+      {a({s("truncated"), "07"}), cut},
+      {m({s("fidelity"), s("truncated")}), err("missing field `dropped`")},
+      {a({s("full_step"), "07"}), err("invalid length 1, expected 0 elements in sequence")},
+      {m({s("dropped"), "07"}), err("missing field `fidelity`")},
+  });
+}
+
+}  // namespace
