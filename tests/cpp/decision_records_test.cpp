@@ -12,10 +12,12 @@ namespace {
 
 using ov::test::a;
 using ov::test::Case;
+using ov::test::Entries;
 using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::b;
 namespace dec = ov::protocol::decision;
 
 std::string repeat(const std::string& x, int n) {
@@ -96,6 +98,83 @@ TEST(DecisionPolicy, ObjectiveOrders) {
       {m({s("order"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
   };
   check(dec::t_objective_order, cases);
+}
+
+// A policy with its eleven required fields, in declaration order.
+const std::string kLex = m({s("order"), s("lexicographic"), s("levels"), a({s("uncovered"), s("components")})});
+const Entries kPolicy{{{"schema_version", "01"},
+                       {"objective", kLex},
+                       {"unknown_cost", s("exclude_when_strict")},
+                       {"accepted_gap", s("0")},
+                       {"node_budget", "cd2710"},
+                       {"max_templates", "08"},
+                       {"max_slots", "04"},
+                       {"max_nogood_rounds", "03"},
+                       {"max_why_not_per_slot", "02"},
+                       {"a2a_requires_observation", "c3"},
+                       {"cold_start", m({s("mode"), s("deterministic_only")})}}};
+// As written: an absent statistical policy as nil, an absent topology left out.
+const std::string kPolicyOut = kPolicy.with("statistical", "c0").map();
+
+const std::string kRational = m({s("numerator"), "01", s("denominator"), "0a"});
+const std::string kStatistical =
+    m({s("alpha"), kRational, s("epsilon"), kRational, s("delta"), kRational, s("n_min"), "10", s("min_support"), "05",
+       s("min_ess"), m({s("scale"), s("q32"), s("value"), "07"}), s("min_outcome_fidelity"), s("tool_calls"),
+       s("tenant_public_features"), "c2", s("audit_sample"), kRational, s("approved_commit_principals"),
+       a({s("p")}), s("compact_after_ms"), "c0", s("drop_blob_after_ms"), "cd03e8"});
+const std::string kTopology = m({s("caps"), m({s("max_width"), "04", s("max_depth"), "02", s("max_rounds"), "03",
+                                                s("max_tokens"), "cd2710"}),
+                                 s("token_budget_harnesses"), a({s("codex")})});
+
+TEST(DecisionPolicy, FieldsAndOptionalPolicies) {
+  const std::string full = kPolicy.with("statistical", kStatistical).with("topology", kTopology).map();
+  const Case cases[] = {
+      {kPolicy.map(), kPolicyOut},
+      {kPolicy.reversed().map(), kPolicyOut},
+      {kPolicy.seq(), kPolicyOut},
+      {kPolicy.by_index(), kPolicyOut},
+      {kPolicy.with("statistical", "c0").with("topology", "c0").map(), kPolicyOut},
+      {full, full},
+      {kPolicy.with("statistical", kStatistical).with("topology", kTopology).seq(), full},
+      {kPolicy.with("statistical", "c0").with("topology", kTopology).map(),
+       kPolicy.with("statistical", "c0").with("topology", kTopology).map()},
+      // every required field, in order
+      {kPolicy.without("schema_version").without("cold_start").map(), err("missing field `schema_version`")},
+      {kPolicy.without("cold_start").map(), err("missing field `cold_start`")},
+      {"9a" + kPolicy.values(10), err("invalid length 10, expected struct DecisionPolicy with 13 elements")},
+      {kPolicy.with("statistical", "c0").with("topology", "c0").seq_plus("c0", 1),
+       err("invalid length 14, expected 13 elements in sequence")},
+      {kPolicy.with("statistics", "c0").map(),
+       err("unknown field `statistics`, expected " + kPolicy.with("statistical", "").with("topology", "").names())},
+      {kPolicy.keyed("node_budget", "0d"), err("invalid value: integer `13`, expected field index 0 <= i < 13")},
+      {kPolicy.with("schema_version", "01").map().replace(0, 2, "8c") + s("schema_version") + "02",
+       err("duplicate field `schema_version`")},
+      // the values
+      {kPolicy.with("max_slots", "cd0100").map(), err("invalid value: integer `256`, expected u8")},
+      {kPolicy.with("max_templates", "ccff").map(), kPolicy.with("max_templates", "ccff").with("statistical", "c0").map()},
+      {kPolicy.with("schema_version", "ce00010000").map(), err("invalid value: integer `65536`, expected u16")},
+      {kPolicy.with("a2a_requires_observation", "01").map(), err("invalid type: integer `1`, expected a boolean")},
+      {kPolicy.with("unknown_cost", m({"01", "c0"})).map(),
+       kPolicy.with("unknown_cost", s("rank_below_known")).with("statistical", "c0").map()},
+      {m({s("x"), "c0"}), err("unknown field `x`, expected " + kPolicy.with("statistical", "").with("topology", "").names())},
+      {s("p"), err("invalid type: string \"p\", expected struct DecisionPolicy")},
+  };
+  check(dec::t_decision_policy, cases);
+}
+
+TEST(DecisionPolicy, AcceptedGapIsCanonicalDecimal) {
+  const std::string max = "170141183460469231731687303715884105727";
+  for (const std::string& ok : {std::string("0"), std::string("-3"), std::string("-5"), max,
+                                std::string("-170141183460469231731687303715884105728")}) {
+    const std::string in = kPolicy.with("accepted_gap", s(ok)).map();
+    EXPECT_EQ(ov::test::roundtrip(dec::t_decision_policy, in),
+              kPolicy.with("accepted_gap", s(ok)).with("statistical", "c0").map()) << ok;
+  }
+  for (const std::string& bad : {std::string("0012"), std::string("007"), std::string("+5"), std::string("-0"),
+                                 std::string("1e3"), std::string(""), std::string("170141183460469231731687303715884105728")}) {
+    EXPECT_EQ(ov::test::roundtrip(dec::t_decision_policy, kPolicy.with("accepted_gap", s(bad)).map()),
+              err("not a canonical decimal i128: " + bad)) << bad;
+  }
 }
 
 TEST(DecisionRecordClassifications, NamesOfEachSet) {

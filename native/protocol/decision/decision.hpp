@@ -122,10 +122,19 @@ extern const codec::Type t_decision_policy;
 extern const codec::Enum kTraceFidelity;
 extern const codec::Type t_trace_fidelity;
 
+// SolverIdentity: algorithm (depth_first_dual_ascent), node_budget (u64).
+extern const codec::Record kSolverIdentity;
+extern const codec::Type t_solver_identity;
+
 // The classifications of a decision record (names, written by name).
 extern const codec::Enum kDecisionQuestion, kResolutionKind, kEvidenceClass, kDerivationClass;
 extern const codec::Type t_decision_question, t_resolution_kind, t_evidence_class, t_derivation_class;
 
+// DecisionInputs: request, candidates, ontology_digest, policy, policy_digest,
+// catalog_digest, solver, templates (empty when missing), topology (left out
+// when absent).
+extern const codec::Record kDecisionInputs;
+extern const codec::Type t_decision_inputs;
 // DecisionRecord: the sealed account of one assembly decision, 19 required fields.
 extern const codec::Record kDecisionRecord;
 extern const codec::Type t_decision_record;
@@ -190,16 +199,8 @@ extern const codec::Type t_declared_number, t_declared_text, t_declared_option, 
 extern const codec::Record kScoredOption;
 extern const codec::Type t_scored_option, t_scored_options;
 
-// SolverIdentity: algorithm (depth_first_dual_ascent only), node_budget (u64).
-extern const codec::Record kSolverIdentity;
-extern const codec::Type t_solver_identity;
 // At most 64 TypedParam: the params of a decide request and of statistical inputs.
 extern const codec::Type t_typed_param_list;
-// DecisionInputs: request, candidates (at most 64 CandidateFacts), ontology_digest,
-// policy, policy_digest, catalog_digest, solver, templates (at most 8, empty when
-// missing, always written), topology (none when missing, left out when none).
-extern const codec::Record kDecisionInputs;
-extern const codec::Type t_decision_inputs;
 
 }  // namespace ov::protocol::decision
 
