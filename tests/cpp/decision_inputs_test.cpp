@@ -19,6 +19,7 @@ namespace {
 
 using ov::test::a;
 using ov::test::check;
+using ov::test::Entries;
 using ov::test::err;
 using ov::test::header;
 using ov::test::m;
@@ -232,6 +233,97 @@ TEST(DecisionCandidateFacts, WrittenForms) {
   });
   check(cp::t_control_setting, {
       {a({"c3", "c0"}), "82a7656e61626c6564c3a573636f7065c0"},
+  });
+}
+
+// ---- decision inputs
+
+const std::string kConstraints =
+    m({s("max_components"), "c0", s("context_budget_tokens"), "c0", s("cost_budget"), "c0",
+       s("max_p95_latency_ms"), "c0", s("require_tools"), "c2", s("require_structured_output"), "c2",
+       s("modalities_in"), "90", s("modalities_out"), "90"});
+const std::string kRequirements =
+    m({s("tasks"), "90", s("capabilities"), "90", s("task_mappings"), "90", s("unmapped_task_digests"), "90",
+       s("constraints"), kConstraints, s("pins"), "90", s("denies"), "90"});
+const std::string kRequest =
+    m({s("tenant_id"), s("t"), s("requirements"), kRequirements, s("candidates"),
+       m({s("kinds"), "90", s("classification_under"), "c0"}), s("templates"), "90", s("policy"),
+       m({s("policy"), s("default")}), s("solver"), "c0"});
+const std::string kCandidate =
+    m({s("component_id"), s("c"), s("kind"), s("tool"), s("entry_revision"), "07", s("definition_digest"), s("d"),
+       s("lifecycle"), s("published"), s("classification"), "90", s("required_capabilities"), "90",
+       s("declared_capabilities"), "90", s("requires"), "90", s("facts"),
+       m({s("facts"), s("toolset"), s("transport"), s("mcp")}), s("fact_premises"), "90"});
+const std::string kPolicy =
+    m({s("schema_version"), "01", s("objective"), m({s("order"), s("lexicographic"), s("levels"), a({s("uncovered")})}),
+       s("unknown_cost"), s("rank_below_known"), s("accepted_gap"), s("0"), s("node_budget"), "64",
+       s("max_templates"), "01", s("max_slots"), "02", s("max_nogood_rounds"), "03", s("max_why_not_per_slot"), "04",
+       s("a2a_requires_observation"), "c2", s("cold_start"), m({s("mode"), s("deterministic_only")}),
+       s("statistical"), "c0"});
+const std::string kSolver = m({s("algorithm"), s("depth_first_dual_ascent"), s("node_budget"), "64"});
+const std::string kTemplate =
+    m({s("graph_id"), s("g1"), s("entry_revision"), "07", s("definition_digest"), s("d"), s("shape"),
+       m({s("entry_node"), s("n1"), s("nodes"), "90", s("edges"), "90", s("max_iterations"), "0a"})});
+const std::string kTopology =
+    m({s("schema_digest"), s("x"), s("admissions"), "90", s("verify_required_by"), a({s("v")}), s("headroom"), "90"});
+
+// Without topology: the eight entries always written; the digests hold any text.
+const Entries kInputs{{{"request", kRequest}, {"candidates", a({kCandidate})}, {"ontology_digest", s("abc")},
+                       {"policy", kPolicy}, {"policy_digest", s("p")}, {"catalog_digest", s("")},
+                       {"solver", kSolver}, {"templates", "90"}}};
+const std::string kInputNames =
+    "one of `request`, `candidates`, `ontology_digest`, `policy`, `policy_digest`, `catalog_digest`, `solver`, "
+    "`templates`, `topology`";
+
+TEST(DecisionInputs, DefaultsAndWrittenForm) {
+  const std::string bare = kInputs.map();
+  const Entries full = kInputs.with("templates", a({kTemplate})).with("topology", kTopology);
+  check(dc::t_decision_inputs, {
+      // Missing templates are written as an empty list; no topology entry (0x88).
+      {kInputs.without("templates").map(), bare},
+      {bare, bare},
+      {kInputs.with("topology", "c0").map(), bare},
+      {kInputs.reversed().map(), bare},
+      {"97" + kInputs.values(7), bare},
+      {kInputs.seq(), bare},
+      {"99" + kInputs.values(8) + "c0", bare},
+      {full.map(), full.map()},
+      {full.reversed().map(), full.map()},
+      {full.seq(), full.map()},
+      {full.by_index(), full.map()},
+      // The algorithm is always written, whatever form the identity came in.
+      {kInputs.with("solver", a({s("depth_first_dual_ascent"), "64"})).map(), bare},
+      {kInputs.with("candidates", list(64, kCandidate)).map(), kInputs.with("candidates", list(64, kCandidate)).map()},
+      {kInputs.with("templates", list(8, kTemplate)).map(), kInputs.with("templates", list(8, kTemplate)).map()},
+  });
+}
+
+TEST(DecisionInputs, Refusals) {
+  check(dc::t_decision_inputs, {
+      {kInputs.without("policy").without("solver").map(), err("missing field `policy`")},
+      {kInputs.without("request").map(), err("missing field `request`")},
+      {kInputs.without("solver").map(), err("missing field `solver`")},
+      {kInputs.with("topology", "c0").with("x", "00").keyed("x", s("topology")),
+       err("duplicate field `topology`")},
+      {kInputs.with("extra", "00").map(), err("unknown field `extra`, expected " + kInputNames)},
+      {kInputs.with("x", "00").keyed("x", "09"), err("invalid value: integer `9`, expected field index 0 <= i < 9")},
+      {kInputs.with("x", "00").keyed("x", "cd0001"), err("invalid type: integer `1`, expected field identifier")},
+      {"96" + kInputs.values(6), err("invalid length 6, expected struct DecisionInputs with 9 elements")},
+      {"90", err("invalid length 0, expected struct DecisionInputs with 9 elements")},
+      {"9a" + kInputs.values(8) + "c0c0", err("invalid length 10, expected 9 elements in sequence")},
+      // The bounds are judged before a candidate or template is read.
+      {kInputs.with("candidates", list(65, "c0")).map(), err("collection exceeds 64 items")},
+      {kInputs.with("templates", list(9, "c0")).map(), err("collection exceeds 8 items")},
+      {kInputs.with("templates", "c0").map(),
+       err("invalid type: unit value, expected an array containing at most 8 items")},
+      {kInputs.with("candidates", kCandidate).map(),
+       err("invalid type: map, expected an array containing at most 64 items")},
+      {kInputs.with("ontology_digest", "c0").map(), err("invalid type: unit value, expected a string")},
+      {kInputs.with("solver", m({s("algorithm"), s("greedy"), s("node_budget"), "00"})).map(),
+       err("unknown variant `greedy`, expected `depth_first_dual_ascent`")},
+      {kInputs.with("topology", m({s("schema_digest"), s("x"), s("verify_required_by"), list(9, s("v"))})).map(),
+       err("collection exceeds 8 items")},
+      {s("x"), err("invalid type: string \"x\", expected struct DecisionInputs")},
   });
 }
 
