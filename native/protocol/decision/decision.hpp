@@ -127,20 +127,13 @@ extern const codec::Type t_declared_number, t_declared_text, t_declared_option, 
 extern const codec::Record kScoredOption;
 extern const codec::Type t_scored_option, t_scored_options;
 
-// SolverIdentity: algorithm (depth_first_dual_ascent only), node_budget (u64).
-extern const codec::Record kSolverIdentity;
-extern const codec::Type t_solver_identity;
 // At most 64 TypedParam: the params of a decide request and of statistical inputs.
 extern const codec::Type t_typed_param_list;
-// DecisionInputs: request, candidates (at most 64 CandidateFacts), ontology_digest,
-// policy, policy_digest, catalog_digest, solver, templates (at most 8, empty when
-// missing, always written), topology (none when missing, left out when none).
-extern const codec::Record kDecisionInputs;
-extern const codec::Type t_decision_inputs;
 
 }  // namespace ov::protocol::decision
 
 // ---- decision commits, decision-log operations, sealed-record retirement,
+
 // ---- decision outcomes, abstention resolutions, outcome evaluations
 namespace ov::protocol::decision {
 
@@ -209,12 +202,75 @@ extern const codec::Type t_decision_policy;
 extern const codec::Enum kTraceFidelity;
 extern const codec::Type t_trace_fidelity;
 
+// SolverIdentity: algorithm (depth_first_dual_ascent), node_budget (u64).
+extern const codec::Record kSolverIdentity;
+extern const codec::Type t_solver_identity;
+
 // The classifications of a decision record (names, written by name).
 extern const codec::Enum kDecisionQuestion, kResolutionKind, kEvidenceClass, kDerivationClass;
 extern const codec::Type t_decision_question, t_resolution_kind, t_evidence_class, t_derivation_class;
 
+// DecisionInputs: request, candidates, ontology_digest, policy, policy_digest,
+// catalog_digest, solver, templates (empty when missing), topology (left out
+// when absent).
+extern const codec::Record kDecisionInputs;
+extern const codec::Type t_decision_inputs;
 // DecisionRecord: the sealed account of one assembly decision, 19 required fields.
 extern const codec::Record kDecisionRecord;
 extern const codec::Type t_decision_record;
+
+}  // namespace ov::protocol::decision
+
+// ---- statistical decision records: exploration, policy, inputs, the record
+// itself and the labelled items of decision learning
+namespace ov::protocol::decision {
+
+// ExplorationBudget: fraction (unit rational), spend_at_risk_micros (u64),
+// questions (at most 16 texts); all required.
+// ExplorationRecord: seed_commitment, revealed_seed (nil when none, always
+// written), budget_digest.
+// ColdStart, tagged by "mode": deterministic_only | advisory_uncalibrated |
+// explore {budget}.
+extern const codec::Record kExplorationBudget, kExplorationRecord;
+extern const codec::Enum kColdStart;
+extern const codec::Type t_exploration_budget, t_exploration_record, t_opt_exploration_record, t_cold_start;
+
+// StatisticalPolicy: alpha, epsilon, delta (unit rationals), n_min, min_support
+// (u64), min_ess (QuantisedValue), min_outcome_fidelity (full_step | tool_calls |
+// final_output), tenant_public_features (bool), audit_sample (unit rational),
+// approved_commit_principals (at most 64 texts, empty when missing),
+// compact_after_ms and drop_blob_after_ms (nil when none); all 12 always written.
+extern const codec::Enum kMinOutcomeFidelity;
+extern const codec::Record kStatisticalPolicy;
+extern const codec::Type t_min_outcome_fidelity, t_statistical_policy, t_opt_statistical_policy;
+
+// FeatureMatrixRef, tagged by "matrix": inline {candidate_ids (64), feature_names
+// (32), scale, values (2048 i64)} | blob {sha256, length (u64), rows, columns (u32)}.
+// BeliefSliceInputs: as_of_ms (u64), values (at most 2048 i64).
+// StatisticalInputs: feature_schema, head (nil when none), policy, policy_digest,
+// params (at most 64 TypedParam), classification_rules, feature_matrix,
+// shortlist (ShortlistProvenance), exploration, belief_slices (at most 8, left
+// out when empty).
+extern const codec::Enum kFeatureMatrixRef;
+extern const codec::Record kBeliefSliceInputs, kStatisticalInputs;
+extern const codec::Type t_feature_matrix_ref, t_belief_slice_inputs, t_statistical_inputs;
+
+// BeliefPoint: as_of_ms (u64), probabilities (at most 64 QuantisedValue).
+extern const codec::Record kBeliefPoint;
+extern const codec::Type t_belief_point;
+
+// StatisticalDecisionRecord: 22 fields; calibration, explanation, audit and
+// nl_binding nil when none; logging_propensities (at most 64 unit rationals)
+// always written; belief (at most 8 BeliefPoint) left out when empty.
+extern const codec::Record kStatisticalDecisionRecord;
+extern const codec::Type t_statistical_decision_record;
+
+// LabelledItem: item_id, recorded_at_ms, class_key, candidate_ids, features
+// (i64), label (ItemLabel, tagged by "label": gold {acceptable, source} |
+// logged {executed, logging_propensities, propensity_source, pinned,
+// commit_principal, evaluation}), audit_inclusion (unit rational, nil when none).
+extern const codec::Enum kGoldLabelSource, kPropensitySource, kItemLabel;
+extern const codec::Record kLabelledItem;
+extern const codec::Type t_gold_label_source, t_propensity_source, t_item_label, t_labelled_item;
 
 }  // namespace ov::protocol::decision

@@ -30,4 +30,26 @@ constinit const Record kSolverIdentity{"SolverIdentity", {}, kSolverIdentityFiel
 constinit const Type t_solver_identity{.k = K::Record, .rec = &kSolverIdentity};
 constinit const Type t_typed_param_list{.k = K::List, .sub = &query_lang::t_typed_param, .n = 64};
 
+namespace {
+
+// The first seven are required; a sequence of seven leaves the templates empty
+// and the topology none. Templates are always written, the topology only when
+// planning took part.
+constexpr Field kInputsFields[] = {
+    {"request", &assembly::t_assembly_request},
+    {"candidates", &assembly::t_candidate_facts_list},
+    {"ontology_digest", &t_str},
+    {"policy", &t_decision_policy},
+    {"policy_digest", &t_str},
+    {"catalog_digest", &t_str},
+    {"solver", &t_solver_identity},
+    {"templates", &assembly::t_template_facts_list, Presence::Default},
+    {"topology", &assembly::t_opt_topology_inputs, Presence::Default, Skip::IfAbsent},
+};
+
+}  // namespace
+
+constinit const Record kDecisionInputs{"DecisionInputs", {}, kInputsFields};
+constinit const Type t_decision_inputs{.k = K::Record, .rec = &kDecisionInputs};
+
 }  // namespace ov::protocol::decision

@@ -47,4 +47,30 @@ constinit const Type t_unknown_cost{.k = K::Enum, .enm = &kUnknownCost};
 constinit const Enum kObjectiveOrder{"ObjectiveOrder", Repr::Internal, "order", {}, kOrders};
 constinit const Type t_objective_order{.k = K::Enum, .enm = &kObjectiveOrder};
 
+namespace {
+
+// The eleven leading fields are required; a sequence may stop before
+// `statistical` or `topology`, which are then absent. An absent statistical
+// policy is written as nil, an absent topology policy left out.
+constexpr Field kPolicyFields[] = {
+    {"schema_version", &t_u16},
+    {"objective", &t_objective_order},
+    {"unknown_cost", &t_unknown_cost},
+    {"accepted_gap", &t_canon_int},
+    {"node_budget", &t_u64},
+    {"max_templates", &t_u8},
+    {"max_slots", &t_u8},
+    {"max_nogood_rounds", &t_u8},
+    {"max_why_not_per_slot", &t_u8},
+    {"a2a_requires_observation", &t_bool},
+    {"cold_start", &t_cold_start},
+    {"statistical", &t_opt_statistical_policy, Presence::Default},
+    {"topology", &assembly::t_opt_topology_policy, Presence::Default, Skip::IfAbsent},
+};
+
+}  // namespace
+
+constinit const Record kDecisionPolicy{"DecisionPolicy", {}, kPolicyFields};
+constinit const Type t_decision_policy{.k = K::Record, .rec = &kDecisionPolicy};
+
 }  // namespace ov::protocol::decision
