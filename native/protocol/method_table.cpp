@@ -470,7 +470,7 @@ const Variant kVariants[kMethodCount] = {
     {"AgentAssemble", {}, S, nullptr, &assembly::kAgentAssemble},
     {"CapabilityCoverage", {}, S, nullptr, &assembly::kCapabilityCoverage},
     {"GuardrailEntailment", {}, S, nullptr, &assembly::kGuardrailEntailment},
-    {"DecisionCommit", {}, P},
+    {"DecisionCommit", {}, S, nullptr, &decision::kDecisionCommit},
     {"Decide", {}, S, nullptr, &decision::kDecide},
     {"DecisionFit", {}, P},
     {"DecisionEval", {}, P},

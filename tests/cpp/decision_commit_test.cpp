@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "protocol/agent_library/agent_library.hpp"
 #include "protocol/decision/decision.hpp"
 #include "roundtrip.hpp"
 
@@ -26,6 +27,13 @@ using ov::codec::Type;
 
 const Type t_retire{.k = K::Record, .rec = &dc::kRetireSealedRecord};
 const Type t_log{.k = K::Record, .rec = &dc::kDecisionLog};
+const Type t_commit{.k = K::Record, .rec = &dc::kDecisionCommit};
+
+std::string repeat(const std::string& x, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += x;
+  return out;
+}
 
 // A sequence of `n` copies of `item`.
 std::string list(std::size_t n, const std::string& item) {
@@ -374,6 +382,90 @@ TEST(DecisionLog, OperationsAndTags) {
       {"80", err("missing field `op`")},
   };
   check(t_log, cases);
+}
+
+// ---- decision commits
+
+const Entries kContext{{{"request_id", "00"}, {"principal", s("alice")}, {"caller_principal", s("svc")},
+                        {"attempt_nonce", "d940" + repeat("30", 64)}, {"tenant_id", s("t1")},
+                        {"actor_scope", s("scope")}, {"purpose_id", s("p")}, {"policy_revision", s("r1")},
+                        {"policy_digest", s("pd")}, {"policy_decision_id", s("dec")}, {"idempotency_key", s("k")},
+                        {"expected_revision", "c0"}, {"trace_id", "c0"}, {"created_at_ms", "cf0000018bcfe56800"}}};
+
+// A record that abstained with no reasons; its inputs name a default policy and
+// leave out the templates, which the canonical form writes as the empty list.
+const std::string kPolicy =
+    m({s("schema_version"), "01", s("objective"), m({s("order"), s("lexicographic"), s("levels"), "90"}),
+       s("unknown_cost"), s("exclude_when_strict"), s("accepted_gap"), s("0"), s("node_budget"), "cd2710",
+       s("max_templates"), "08", s("max_slots"), "04", s("max_nogood_rounds"), "03", s("max_why_not_per_slot"), "02",
+       s("a2a_requires_observation"), "c3", s("cold_start"), m({s("mode"), s("deterministic_only")})});
+const std::string kInputs =
+    m({s("request"), m({s("tenant_id"), s("t"), s("requirements"), "80", s("candidates"),
+                        m({s("kinds"), "90", s("classification_under"), "c0"}), s("policy"),
+                        m({s("policy"), s("default")})}),
+       s("candidates"), "90", s("ontology_digest"), s("o"), s("policy"), kPolicy, s("policy_digest"), s("p"),
+       s("catalog_digest"), s("k"), s("solver"),
+       m({s("algorithm"), s("depth_first_dual_ascent"), s("node_budget"), "cd2710"})});
+const Entries kRecord{{{"schema_version", "01"},
+                       {"record_id", s("r1")},
+                       {"tenant_id", s("t")},
+                       {"caller_principal", s("u")},
+                       {"created_at_ms", "cf0000018c0a1b2c3d"},
+                       {"question", s("assemble")},
+                       {"candidate_source", m({s("source"), s("agent_library"), s("kinds"), "90",
+                                               s("classification_under"), "c0"})},
+                       {"inputs", kInputs},
+                       {"inputs_digest", s("i")},
+                       {"resolution_kind", s("abstention")},
+                       {"evidence_class", s("proof")},
+                       {"derivation_class", s("proof")},
+                       {"trace_fidelity", m({s("fidelity"), s("full_step")})},
+                       {"premises", "90"},
+                       {"eliminated", "90"},
+                       {"derivations", "90"},
+                       {"outcome", m({s("outcome"), s("abstained"), s("reasons"), "90"})},
+                       {"why_not", "90"},
+                       {"record_digest", s("d")}}};
+
+TEST(DecisionCommit, RequestForms) {
+  const std::string record = ov::test::roundtrip(dc::t_decision_record, kRecord.map());
+  ASSERT_EQ(record.rfind("error:", 0), std::string::npos) << record;
+  const std::string context = ov::test::roundtrip(ov::protocol::agent_library::t_agent_library_mutation_context, kContext.map());
+  const Entries request{{{"context", kContext.map()}, {"record", kRecord.map()}, {"expected_catalog_digest", s("cat")}}};
+  const Entries written{{{"context", context}, {"record", record}, {"expected_catalog_digest", s("cat")}}};
+  const std::string out = m({s("request"), written.map()});
+  const std::string three = "one of `context`, `record`, `expected_catalog_digest`";
+  const Case cases[] = {
+      {m({s("request"), request.map()}), out},
+      {m({s("request"), request.seq()}), out},
+      {m({s("request"), request.reversed().map()}), out},
+      {m({"00", request.by_index()}), out},
+      {m({s("request"), request.with("expected_catalog_digest", s("")).map()}),
+       m({s("request"), written.with("expected_catalog_digest", s("")).map()})},
+      // the request's own refusals
+      {m({s("request"), request.without("context").map()}), err("missing field `context`")},
+      {m({s("request"), request.keyed("record", "01")}), out},
+      {m({s("request"), request.keyed("record", "03")}),
+       err("invalid value: integer `3`, expected field index 0 <= i < 3")},
+      {m({s("request"), request.keyed("expected_catalog_digest", s("catalog_digest"))}),
+       err("unknown field `catalog_digest`, expected " + three)},
+      {m({s("request"), header(false, 2) + request.values(2)}),
+       err("invalid length 2, expected struct DecisionCommitRequest with 3 elements")},
+      {m({s("request"), request.seq_plus("c0", 1)}), err("invalid length 4, expected 3 elements in sequence")},
+      {m({s("request"), s("x")}), err("invalid type: string \"x\", expected struct DecisionCommitRequest")},
+      // a bad record is reported with the record's own message
+      {m({s("request"), request.with("record", kRecord.without("record_digest").map()).map()}),
+       err("missing field `record_digest`")},
+      {m({s("request"), request.with("context", kContext.without("principal").map()).map()}),
+       err("missing field `principal`")},
+      // the params: a map whose one key is `request`
+      {a({request.map()}), err("invalid type: sequence, expected struct variant Method::DecisionCommit")},
+      {m({s("record"), kRecord.map()}), err("unknown field `record`, expected `request`")},
+      {m({"01", "c0"}), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {m({s("request"), request.map(), s("request"), request.map()}), err("duplicate field `request`")},
+      {"80", err("missing field `request`")},
+  };
+  check(t_commit, cases);
 }
 
 }  // namespace
