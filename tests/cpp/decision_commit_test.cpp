@@ -468,4 +468,39 @@ TEST(DecisionCommit, RequestForms) {
   check(t_commit, cases);
 }
 
+// ---- commit outcome bundles
+
+const Entries kBundle{{{"schema_version", "01"}, {"delegation_id", s("d")}, {"delegator_id", s("p")},
+                       {"selected_agent_id", s("a")}, {"executor_lease_actor", s("x")}, {"outcome", s("o")},
+                       {"work_item_id", s("i")}, {"fence_token", "03"}, {"run_id", s("r")},
+                       {"artifacts", "90"}, {"trace_ref", s("tr")}, {"tool_call_refs", "90"},
+                       {"outcome_ref", s("or")}, {"capability_digest", s("c")}, {"catalog_digest", s("g")},
+                       {"policy_digest", s("pd")}, {"model_digest", s("md")}, {"event_sequence", "04"},
+                       {"completeness", s("complete")}, {"missing_refs", "90"}, {"outbox_id", s("ob")},
+                       {"langfuse_observation_refs", "90"}}};
+
+TEST(DecisionCommitOutcomeBundle, DefaultedListsAndRefusals) {
+  const std::string out = kBundle.map();  // 22 entries: no result reference or digest
+  const Entries required = kBundle.without("artifacts").without("tool_call_refs").without("missing_refs")
+                               .without("langfuse_observation_refs");
+  // The sequence form: nil in the places of the two optional references.
+  std::string seq23 = "dc0017";
+  for (std::size_t k = 0; k < 21; ++k) seq23 += kBundle.items[k].second + (k == 8 ? "c0c0" : "");
+  const Case cases[] = {
+      {out, out},
+      {required.map(), out},  // the four lists read as empty and are written out
+      {required.reversed().map(), out},
+      {seq23, out},  // the observation references alone may be left out of a sequence
+      {"dc0016" + seq23.substr(6, seq23.size() - 6 - kBundle.items[20].second.size()),
+       err("invalid length 22, expected struct CommitOutcomeBundle with 24 elements")},
+      {kBundle.with("artifacts", "c0").map(), err("invalid type: unit value, expected a sequence")},
+      {kBundle.with("fence_token", "ff").map(), err("invalid value: integer `-1`, expected u64")},
+      {kBundle.with("schema_version", "ce00010000").map(), err("invalid value: integer `65536`, expected u16")},
+      {kBundle.without("delegation_id").without("outbox_id").map(), err("missing field `delegation_id`")},
+      {"de0018" + kBundle.with("result_ref", "c0").map().substr(6) + s("result_ref") + s("x"),
+       err("duplicate field `result_ref`")},
+  };
+  check(dc::t_commit_outcome_bundle, cases);
+}
+
 }  // namespace
