@@ -505,7 +505,7 @@ const Variant kVariants[kMethodCount] = {
     {"TelemetryDerive", {}, P},
     {"FinanceMarket", {}, P},
     {"FinanceSignalModels", {}, P},
-    {"RetireSealedRecord", {}, P},
+    {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
 }  // namespace

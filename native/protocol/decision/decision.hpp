@@ -225,3 +225,50 @@ extern const codec::Type t_decision_receipt_get_request, t_decision_receipt_list
     t_decision_receipt_timeline_request, t_decision_job_status_request, t_record_window;
 
 }  // namespace ov::protocol::decision
+
+// ---- statistical outcomes, calibration, risk, audit, trials, attribution, explanations
+namespace ov::protocol::decision {
+
+// RiskStatement: method (learn_then_test | conformal_risk_control), epsilon,
+// delta (unit rationals), n_calibration (u64); all required, unknown keys refused.
+extern const codec::Enum kRiskControlMethod;
+extern const codec::Record kRiskStatement;
+extern const codec::Type t_risk_control_method, t_risk_statement;
+
+// CalibrationStatement: method (conformal | temperature | vector | dirichlet |
+// isotonic | none), alpha, coverage_lower, coverage_upper (optional unit
+// rationals, written as nil when absent), n_calibration (u64), synthetic (bool).
+extern const codec::Enum kCalibrationMethod;
+extern const codec::Record kCalibrationStatement;
+extern const codec::Type t_calibration_method, t_calibration_statement, t_opt_calibration_statement;
+
+// AuditDraw: inclusion_probability (unit rational), sampled (bool).
+extern const codec::Record kAuditDraw;
+extern const codec::Type t_audit_draw, t_opt_audit_draw;
+
+// TrialLog: declared, searched (u32 each) of a replay.
+extern const codec::Record kTrialLog;
+extern const codec::Type t_trial_log;
+
+// Direction map: text to i8, kept in key order; a repeated key takes the later value.
+extern const codec::Type t_direction_map;
+
+// StatisticalOutcome: tagged by "outcome": acted {option_id, propensity,
+// prediction_set (<= 64), risk}, explored {option_id, propensity}, advisory
+// {scores (<= 64), calibrated}, abstained {reasons (<= 64)}; unknown keys refused.
+extern const codec::Enum kStatisticalOutcome;
+extern const codec::Type t_statistical_outcome;
+
+// LinearExplanation: option_id (text), contributions (<= 32 QuantisedValue).
+extern const codec::Record kLinearExplanation;
+extern const codec::Type t_linear_explanation, t_opt_linear_explanation;
+
+// OutcomeAggregateRequest: tenant_id, question_id (optional, always written),
+// window (RecordWindow), attribution (optional SlateAttributionRequest, left out
+// when none). SlateAttributionRequest: graph_digest, method (shapley | additive).
+extern const codec::Enum kSlateAttributionMethod;
+extern const codec::Record kSlateAttributionRequest, kOutcomeAggregateRequest;
+extern const codec::Type t_slate_attribution_method, t_slate_attribution_request,
+    t_outcome_aggregate_request;
+
+}  // namespace ov::protocol::decision
