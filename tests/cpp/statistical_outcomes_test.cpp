@@ -212,3 +212,66 @@ TEST(StatisticalAggregation, OutcomeAggregateRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kRiskWritten = kRisk.map();
+const Entries kExplored{{{"outcome", s("explored")}, {"option_id", s("o")}, {"propensity", ur(1, 4)}}};
+const Entries kActed{{{"outcome", s("acted")}, {"option_id", s("o")}, {"propensity", ur(1, 2)},
+                      {"prediction_set", a({s("o"), s("p")})}, {"risk", kRiskWritten}}};
+const std::string kScore = m({s("option_id"), s("o"), s("score"), qv("q32", "07"), s("probability"), "c0"});
+const Entries kAdvisory{{{"outcome", s("advisory")}, {"scores", a({kScore})}, {"calibrated", "c2"}}};
+const Entries kAbstained{{{"outcome", s("abstained")}, {"reasons", a({})}}};
+const std::string kConfidence = m({s("reason"), s("insufficient_confidence")});
+
+TEST(StatisticalOutcomes, Variants) {
+  const std::string explored = kExplored.map();
+  check(d::t_statistical_outcome, {
+      {explored, explored},
+      // The tag may stand anywhere in the map, and may be given by its index.
+      {kExplored.without("outcome").with("outcome", s("explored")).map(), explored},
+      {kExplored.with("outcome", "01").map(), explored},
+      {a({s("explored"), s("o"), ur_seq(1, 4)}), explored},
+      {kActed.map(), kActed.map()},
+      {a({s("acted"), s("o"), ur_seq(1, 2), a({s("o"), s("p")}), kRisk.seq()}), kActed.map()},
+      {kAdvisory.map(), kAdvisory.map()},
+      {kAbstained.map(), kAbstained.map()},
+      {a({s("abstained"), a({kConfidence})}), kAbstained.with("reasons", a({kConfidence})).map()},
+      // The option need not belong to the prediction set.
+      {kActed.with("prediction_set", a({})).map(), kActed.with("prediction_set", a({})).map()},
+  });
+}
+
+TEST(StatisticalOutcomes, Refusals) {
+  check(d::t_statistical_outcome, {
+      {a({s("acted"), s("o"), ur_seq(1, 2)}),
+       err("invalid length 2, expected struct variant StatisticalOutcome::Acted with 4 elements")},
+      {kExplored.without("outcome").map(), err("missing field `outcome`")},
+      {m({s("outcome"), s("explored"), s("outcome"), s("explored"), s("option_id"), s("o"), s("propensity"), ur(1, 4)}),
+       err("duplicate field `outcome`")},
+      {kExplored.with("outcome", "04").map(), err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
+      {kExplored.with("outcome", s("Explored")).map(),
+       err("unknown variant `Explored`, expected one of `acted`, `explored`, `advisory`, `abstained`")},
+      {a({}), err("missing field `outcome`")},
+      {s("acted"), err("invalid type: string \"acted\", expected internally tagged enum StatisticalOutcome")},
+      // Unknown keys are refused, never skipped.
+      {kAbstained.with("note", "01").map(), err("unknown field `note`, expected `reasons`")},
+      {kExplored.with("propensity", ur(5, 4)).map(), err("unit rational numerator exceeds its denominator")},
+      {kExplored.with("propensity", ur(4, 4)).map(), kExplored.with("propensity", ur(4, 4)).map()},
+      {kExplored.with("propensity", m({s("numerator"), "00", s("denominator"), "cf000000e8d4a51000"})).map(),
+       kExplored.with("propensity", m({s("numerator"), "00", s("denominator"), "cf000000e8d4a51000"})).map()},
+      {kExplored.with("propensity", m({s("numerator"), "00", s("denominator"), "cf000000e8d4a51001"})).map(),
+       err("unit rational denominator exceeds 1000000000000")},
+      {kExplored.without("propensity").map(), err("missing field `propensity`")},
+      {kExplored.keyed("propensity", "02"), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {kActed.with("prediction_set", many(s("o"), 65)).map(), err("collection exceeds 64 items")},
+      {kActed.with("prediction_set", many(s("o"), 64)).map(), kActed.with("prediction_set", many(s("o"), 64)).map()},
+      {kActed.with("prediction_set", many("c0", 65)).map(), err("collection exceeds 64 items")},
+      {kAdvisory.with("calibrated", "01").map(), err("invalid type: integer `1`, expected a boolean")},
+      {kAdvisory.with("scores", many("c0", 65)).map(), err("collection exceeds 64 items")},
+      {kAbstained.with("reasons", many("c0", 65)).map(), err("collection exceeds 64 items")},
+      {kActed.with("risk", kRisk.without("delta").map()).map(), err("missing field `delta`")},
+  });
+}
+
+}  // namespace
