@@ -282,4 +282,145 @@ TEST(StatisticalInputs, FeatureMatrix) {
   });
 }
 
+// ---- the statistical decision record
+
+const std::string question = m({s("question_id"), s("q"), s("kind"), s("connector_event_triage"),
+                                s("safety"), s("write_back")});
+const std::string belief_point = m({s("as_of_ms"), "05", s("probabilities"),
+                                    a({m({s("scale"), s("pico"), s("value"), "03"})})});
+const std::string explored = m({s("outcome"), s("explored"), s("option_id"), s("a"), s("propensity"), one_in_twenty});
+
+const Entries record{{
+    {"schema_version", "01"},
+    {"record_id", s("r")},
+    {"tenant_id", s("t")},
+    {"caller_principal", s("p")},
+    {"created_at_ms", "cd0400"},
+    {"question", question},
+    {"candidate_source", m({s("source"), s("declared"), s("options_digest"), s("o")})},
+    {"inputs", inputs.without("belief_slices").map()},
+    {"inputs_digest", s("i")},
+    {"resolution_kind", s("statistical")},
+    {"evidence_class", s("observation")},
+    {"trace_fidelity", m({s("fidelity"), s("full_step")})},
+    {"premises", "90"},
+    {"outcome", explored},
+    {"calibration", "c0"},
+    {"explanation", "c0"},
+    {"audit", "c0"},
+    {"logging_propensities", "90"},
+    {"nl_binding", "c0"},
+    {"synthetic_evidence", "c2"},
+    {"record_digest", s("d")},
+}};
+// The same record with one belief point, in declaration order (22 entries).
+const Entries with_belief{[] {
+  Entries e;
+  for (const auto& kv : record.items) {
+    if (kv.first == "synthetic_evidence") e.items.emplace_back("belief", a({belief_point}));
+    e.items.push_back(kv);
+  }
+  return e;
+}()};
+
+TEST(StatisticalDecisionRecord, Forms) {
+  const std::string r = record.map();
+  const Entries required_only = record.without("calibration").without("explanation").without("audit")
+                                    .without("logging_propensities").without("nl_binding");
+  const Entries propensities = record.with("logging_propensities", a({one_in_twenty, ur("00", "01")}));
+  check(dc::t_statistical_decision_record, {
+      {r, r},
+      {record.reversed().map(), r},
+      {with_belief.by_index(), with_belief.map()},
+      {with_belief.map(), with_belief.map()},
+      {with_belief.seq(), with_belief.map()},
+      // The 16 required keys alone: the optional parts nil, the propensities an
+      // empty array, no belief key (21 entries).
+      {required_only.map(), r},
+      {record.with("belief", "90").map(), r},
+      {propensities.map(), propensities.map()},
+      {record.keyed("record_digest", "15"), r},
+      {record.keyed("record_digest", "cc15"), r},
+      {record.keyed("record_digest", "16"), err("invalid value: integer `22`, expected field index 0 <= i < 22")},
+      {record.with("calibration", "c0").map(), r},
+      {record.with("belief", "c0").map(),
+       err("invalid type: unit value, expected an array containing at most 8 items")},
+      {record.with("logging_propensities", "c0").map(),
+       err("invalid type: unit value, expected an array containing at most 64 items")},
+      {record.with("premises", "c0").map(),
+       err("invalid type: unit value, expected an array containing at most 1024 items")},
+      {record.with("synthetic_evidence", "01").map(), err("invalid type: integer `1`, expected a boolean")},
+      {record.without("record_id").without("synthetic_evidence").map(), err("missing field `record_id`")},
+      {record.without("outcome").map(), err("missing field `outcome`")},
+      {m({s("record_id"), s("r"), s("record_id"), s("r")}), err("duplicate field `record_id`")},
+      {record.with("extra", "c0").map(), err("unknown field `extra`, expected " + with_belief.names())},
+      {header_seq(with_belief, 21), err("invalid length 21, expected struct StatisticalDecisionRecord with 22 elements")},
+      {header_seq(with_belief, 17), err("invalid length 20, expected struct StatisticalDecisionRecord with 22 elements")},
+      {header_seq(with_belief, 14), err("invalid length 20, expected struct StatisticalDecisionRecord with 22 elements")},
+      {header_seq(with_belief, 13), err("invalid length 13, expected struct StatisticalDecisionRecord with 22 elements")},
+      {with_belief.seq_plus("c0", 1), err("invalid length 23, expected 22 elements in sequence")},
+      {record.with("premises", "dd00000401" + repeat("c0", 1025)).map(), err("collection exceeds 1024 items")},
+      {record.with("logging_propensities", "dc0041" + repeat(one_in_twenty, 65)).map(),
+       err("collection exceeds 64 items")},
+      {record.with("belief", "99" + repeat(belief_point, 9)).map(), err("collection exceeds 8 items")},
+      {record.with("logging_propensities", a({ur("00", "00")})).map(), kNonZero},
+      {record.with("logging_propensities", a({ur("03", "02")})).map(), kNumerator},
+      {record.with("schema_version", "cdffff").map(), record.with("schema_version", "cdffff").map()},
+      {record.with("schema_version", "ce00010000").map(), err("invalid value: integer `65536`, expected u16")},
+      {record.with("schema_version", "ff").map(), err("invalid value: integer `-1`, expected u16")},
+      {"c0", err("invalid type: unit value, expected struct StatisticalDecisionRecord")},
+  });
+}
+
+// The written header and the fixed keys of the worked example, byte for byte.
+TEST(StatisticalDecisionRecord, WrittenHeader) {
+  const std::string r = ov::test::roundtrip(dc::t_statistical_decision_record, record.map());
+  EXPECT_EQ(r.substr(0, 6), "de0015");
+  EXPECT_NE(r.find(s("logging_propensities") + "90" + s("nl_binding") + "c0" + s("synthetic_evidence") + "c2" +
+                   s("record_digest") + s("d")),
+            std::string::npos);
+  const std::string rb = ov::test::roundtrip(dc::t_statistical_decision_record, with_belief.map());
+  EXPECT_EQ(rb.substr(0, 6), "de0016");
+  EXPECT_NE(rb.find("a6" + ov::test::compact_hex("belief")), std::string::npos);
+}
+
+// ---- labelled items
+
+const std::string evaluation = m({s("evaluation_id"), s("e"), s("class"), s("observation"), s("producer"), s("p"),
+                                  s("selected_agent"), s("g"), s("lease_holder"), s("l"),
+                                  s("fidelity"), s("final_output"), s("success"), "c0"});
+const std::string gold = m({s("label"), s("gold"), s("acceptable"), a({s("a")}), s("source"), s("human")});
+const std::string logged = m({s("label"), s("logged"), s("executed"), s("a"),
+                              s("logging_propensities"), a({one_in_twenty}), s("propensity_source"), s("head_mass"),
+                              s("pinned"), "c3", s("commit_principal"), s("c"), s("evaluation"), evaluation});
+const Entries item{{
+    {"item_id", s("i")},
+    {"recorded_at_ms", "cd0400"},
+    {"class_key", s("k")},
+    {"candidate_ids", a({s("a"), s("b")})},
+    {"features", a({"01", "fe"})},
+    {"label", gold},
+    {"audit_inclusion", "c0"},
+}};
+
+TEST(StatisticalLabelledItem, Forms) {
+  const Entries empty_lists = item.with("candidate_ids", "90").with("features", "90")
+                                  .with("label", m({s("label"), s("gold"), s("acceptable"), "90", s("source"),
+                                                    s("llm_resolved")}));
+  check(dc::t_labelled_item, {
+      {item.map(), item.map()},
+      {item.with("label", logged).map(), item.with("label", logged).map()},
+      {item.with("audit_inclusion", ur("01", "02")).map(), item.with("audit_inclusion", ur("01", "02")).map()},
+      {empty_lists.map(), empty_lists.map()},
+      {header_seq(item, 6), item.map()},
+      {item.with("label", a({s("gold"), a({s("a")}), s("human")})).map(), item.map()},
+      {item.with("label", m({s("label"), s("logged"), s("executed"), s("a")})).map(),
+       err("missing field `logging_propensities`")},
+      {item.with("label", m({s("label"), s("gold"), s("acceptable"), a({s("a")}), s("source"), s("model")})).map(),
+       err("unknown variant `model`, expected one of `human`, `synthetic_construction`, `llm_resolved`")},
+      {item.with("candidate_ids", "dc0041" + repeat(s("c"), 65)).map(), err("collection exceeds 64 items")},
+      {item.with("audit_inclusion", ur("02", "01")).map(), kNumerator},
+  });
+}
+
 }  // namespace

@@ -5,7 +5,6 @@
 //
 // Form only: the digests are carried as given, the matrix is not checked against
 // its declared rows and columns, nothing relates one field to another.
-#include "protocol/assembly/assembly.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -56,7 +55,7 @@ constexpr Type t_slices{.k = K::List, .sub = &t_belief_slice_inputs, .n = 8};
 constexpr Field kInputsFields[] = {
     {"feature_schema", &component::t_component_dependency},
     {"head", &t_opt_component, Presence::Default},
-    {"policy", &assembly::t_decision_policy_ref},
+    {"policy", &t_decision_policy_ref},
     {"policy_digest", &t_str},
     {"params", &t_params, Presence::Default},
     {"classification_rules", &t_opt_str, Presence::Default},
