@@ -384,6 +384,63 @@ TEST(StatisticalDecisionRecord, WrittenHeader) {
   EXPECT_NE(rb.find("a6" + ov::test::compact_hex("belief")), std::string::npos);
 }
 
+// ---- questions and mode transitions: the cases not covered where their
+// carriers are tested
+
+TEST(StatisticalQuestion, EdgeCases) {
+  const std::string fifteen =
+      "one of `route`, `rank`, `classify`, `resolve_entity`, `schema_mapping`, `template_choice`, `retrieval_plan`, "
+      "`ingestion_lane`, `enrichment_schedule`, `pre_tool_risk`, `connector_event_triage`, "
+      "`connector_tool_choice`, `connector_write_back`, `tool_subset`, `harness_config`";
+  const std::string example =
+      "83ab7175657374696f6e5f6964a171a46b696e64b6636f6e6e6563746f725f6576656e745f747269616765a6736166657479aa"
+      "77726974655f6261636b";
+  const Entries q{{{"question_id", s("q")}, {"kind", s("rank")}, {"safety", s("policy")}}};
+  check(dc::t_statistical_question, {
+      {question, example},
+      {a({s("q"), s("connector_event_triage"), s("write_back")}), example},
+      {q.reversed().map(), q.map()},
+      {q.with("kind", m({s("rank"), "c0"})).map(), q.map()},
+      {q.with("kind", m({s("rank"), "80"})).map(), q.map()},
+      {q.with("kind", m({"01", "c0"})).map(), q.map()},
+      {q.with("kind", m({s("rank"), "01"})).map(), err("invalid type: integer `1`, expected unit")},
+      {q.with("kind", m({"0f", "c0"})).map(), err("invalid value: integer `15`, expected variant index 0 <= i < 15")},
+      {q.with("kind", "01").map(), err("invalid type: integer `1`, expected string or map")},
+      {q.with("kind", "80").map(), err("invalid value: map, expected map with a single key")},
+      {q.with("kind", s("Route")).map(), err("unknown variant `Route`, expected " + fifteen)},
+      {q.with("safety", m({"04", "c0"})).map(), q.with("safety", s("irreversible")).map()},
+      {q.with("safety", m({"05", "c0"})).map(), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {q.with("x", "c0").map(), err("unknown field `x`, expected one of `question_id`, `kind`, `safety`")},
+      {q.without("kind").without("safety").map(), err("missing field `kind`")},
+      {a({s("q"), s("route")}), err("invalid length 2, expected struct StatisticalQuestion with 3 elements")},
+      {q.seq_plus("c0", 1), err("invalid length 4, expected 3 elements in sequence")},
+      {q.with("question_id", s("")).map(), q.with("question_id", s("")).map()},
+  });
+}
+
+TEST(StatisticalModeTransition, EdgeCases) {
+  const std::string example = "84" + s("expected_epoch") + "07" + s("to") + s("external") + s("local_fallback") +
+                              s("break_glass") + s("issuer_kid") + s("k1");
+  const Entries t{{{"expected_epoch", "00"}, {"to", s("none")}, {"issuer_kid", s("")}}};
+  check(dc::t_mode_transition, {
+      {m({s("issuer_kid"), s("k1"), s("local_fallback"), s("break_glass"), s("to"), s("external"),
+          s("expected_epoch"), "07"}),
+       example},
+      {t.map(), t.map()},
+      {t.with("local_fallback", "c0").map(), t.map()},
+      {t.with("ack", s("a")).with("local_fallback", s("full")).map(),
+       m({s("expected_epoch"), "00", s("to"), s("none"), s("local_fallback"), s("full"), s("ack"), s("a"),
+          s("issuer_kid"), s("")})},
+      {t.with("to", m({s("external"), "80"})).map(), t.with("to", s("external")).map()},
+      {t.with("to", "02").map(), err("invalid type: integer `2`, expected string or map")},
+      {t.with("to", s("External")).map(), err("unknown variant `External`, expected one of `none`, `local`, `external`")},
+      {t.without("to").without("issuer_kid").map(), err("missing field `to`")},
+      {t.without("expected_epoch").without("issuer_kid").map(), err("missing field `expected_epoch`")},
+      {a({"01", s("local"), "c0", "c0"}), err("invalid length 4, expected struct ModeTransition with 5 elements")},
+      {t.with("expected_epoch", "ff").map(), err("invalid value: integer `-1`, expected u64")},
+  });
+}
+
 // ---- labelled items
 
 const std::string evaluation = m({s("evaluation_id"), s("e"), s("class"), s("observation"), s("producer"), s("p"),
