@@ -280,6 +280,37 @@ TEST(StatisticalInputs, FeatureMatrix) {
       {m({s("matrix"), s("blob"), s("sha256"), s("h"), s("length"), "00", s("rows"), "ce00010000", s("columns"), "00"}),
        m({s("matrix"), s("blob"), s("sha256"), s("h"), s("length"), "00", s("rows"), "ce00010000", s("columns"), "00"})},
   });
+  const auto blob = [](const std::string& length, const std::string& rows) {
+    return m({s("matrix"), s("blob"), s("sha256"), s("not hex"), s("length"), length, s("rows"), rows,
+              s("columns"), "00"});
+  };
+  const auto inline_values = [](const std::string& values) {
+    return m({s("matrix"), s("inline"), s("candidate_ids"), "90", s("feature_names"), "90", s("scale"), s("q32"),
+              s("values"), values});
+  };
+  check(dc::t_feature_matrix_ref, {
+      {blob("00", "ceffffffff"), blob("00", "ceffffffff")},
+      {blob("00", "cf0000000100000000"), err("invalid value: integer `4294967296`, expected u32")},
+      {blob("ff", "00"), err("invalid value: integer `-1`, expected u64")},
+      {blob("cb4004000000000000", "00"), err("invalid type: floating point `2.5`, expected u64")},
+      {inline_values("90"), inline_values("90")},
+      {inline_values(a({"d37fffffffffffffff", "d38000000000000000"})),
+       inline_values(a({"cf7fffffffffffffff", "d38000000000000000"}))},
+      {inline_values(a({"cf8000000000000000"})), err("invalid value: integer `9223372036854775808`, expected i64")},
+      {inline_values("dc0801" + repeat("00", 2049)), err("collection exceeds 2048 items")},
+      {m({s("matrix"), s("inline"), s("candidate_ids"), "90", s("feature_names"), "dc0021" + repeat(s("f"), 33),
+          s("scale"), s("q32"), s("values"), "90"}),
+       err("collection exceeds 32 items")},
+      {a({s("inline"), a({s("a"), s("b"), s("c")}), a({s("f"), s("g")}), s("pico"), a({"01", "02", "03", "04", "05"})}),
+       m({s("matrix"), s("inline"), s("candidate_ids"), a({s("a"), s("b"), s("c")}), s("feature_names"),
+          a({s("f"), s("g")}), s("scale"), s("pico"), s("values"), a({"01", "02", "03", "04", "05"})})},
+      {m({s("matrix"), s("dense")}), err("unknown variant `dense`, expected `inline` or `blob`")},
+      {m({s("matrix"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {m({s("matrix"), s("inline"), s("rows"), "00"}),
+       err("unknown field `rows`, expected one of `candidate_ids`, `feature_names`, `scale`, `values`")},
+      {"90", err("missing field `matrix`")},
+      {"c0", err("invalid type: unit value, expected internally tagged enum FeatureMatrixRef")},
+  });
 }
 
 // ---- the statistical decision record
