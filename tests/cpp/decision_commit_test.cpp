@@ -503,4 +503,66 @@ TEST(DecisionCommitOutcomeBundle, DefaultedListsAndRefusals) {
   check(dc::t_commit_outcome_bundle, cases);
 }
 
+// ---- the commit operation of the decision log
+
+// A statistical record that explored one option: its nested records in the
+// forms their own writers give, so the record is canonical as it stands.
+const std::string kDep = m({s("component_id"), s("fs"), s("kind"), s("schema"), s("definition_digest"), s("d")});
+const std::string kOneInTwenty = m({s("numerator"), "01", s("denominator"), "14"});
+const std::string kStatInputs =
+    m({s("feature_schema"), kDep, s("head"), "c0", s("policy"), m({s("policy"), s("default")}), s("policy_digest"),
+       s("pd"), s("params"), "90", s("classification_rules"), s("r"), s("feature_matrix"),
+       m({s("matrix"), s("blob"), s("sha256"), s("h"), s("length"), "cd0400", s("rows"), "02", s("columns"), "03"}),
+       s("shortlist"), m({s("ann_recall_mode"), s("exact"), s("now_ms"), "07", s("embedder_model_digest"), s("e")}),
+       s("exploration"), m({s("seed_commitment"), s("c"), s("revealed_seed"), "c0", s("budget_digest"), s("d")})});
+const Entries kStatRecord{{
+    {"schema_version", "01"},
+    {"record_id", s("r")},
+    {"tenant_id", s("t")},
+    {"caller_principal", s("p")},
+    {"created_at_ms", "cd0400"},
+    {"question", m({s("question_id"), s("q"), s("kind"), s("connector_event_triage"), s("safety"), s("write_back")})},
+    {"candidate_source", m({s("source"), s("declared"), s("options_digest"), s("o")})},
+    {"inputs", kStatInputs},
+    {"inputs_digest", s("i")},
+    {"resolution_kind", s("statistical")},
+    {"evidence_class", s("observation")},
+    {"trace_fidelity", m({s("fidelity"), s("full_step")})},
+    {"premises", "90"},
+    {"outcome", m({s("outcome"), s("explored"), s("option_id"), s("a"), s("propensity"), kOneInTwenty})},
+    {"calibration", "c0"},
+    {"explanation", "c0"},
+    {"audit", "c0"},
+    {"logging_propensities", "90"},
+    {"nl_binding", "c0"},
+    {"synthetic_evidence", "c2"},
+    {"record_digest", s("d")},
+}};
+
+TEST(DecisionLog, CommitWithOptionalEvaluator) {
+  const std::string record = ov::test::roundtrip(dc::t_statistical_decision_record, kStatRecord.map());
+  ASSERT_EQ(record.rfind("error:", 0), std::string::npos) << record;
+  const std::string evaluator = m({s("principal"), s("p"), s("role"), "c0", s("expires_at_ms"), "cd03e8"});
+  const std::string bare = log(op("commit", {s("record"), record, s("evaluator"), "c0"}));
+  const std::string named = log(op("commit", {s("record"), record, s("evaluator"), evaluator}));
+  const Case cases[] = {
+      {bare, bare},
+      {log(op("commit", {s("record"), kStatRecord.map()})), bare},  // a missing evaluator is none, written as nil
+      {log(a({s("commit"), kStatRecord.map(), "c0"})), bare},
+      {named, named},
+      {log(a({s("commit"), record, a({s("p"), "c0", "cd03e8"})})), named},
+      {log(op("commit", {s("record"), record, s("evaluator"), m({s("principal"), s("p"), s("expires_at_ms"), "cd03e8"})})),
+       named},
+      {log(op("commit", {s("record"), record, s("evaluator"), m({s("principal"), s("p")})})),
+       err("missing field `expires_at_ms`")},
+      {log(op("commit", {s("record"), record, s("evaluator"), "c0", s("x"), "01"})),
+       err("unknown field `x`, expected `record` or `evaluator`")},
+      {log(op("commit", {s("evaluator"), "c0"})), err("missing field `record`")},
+      {log(a({s("commit")})), err("invalid length 0, expected struct variant DecisionLogOp::Commit with 2 elements")},
+      // the record's own refusal is passed on unchanged
+      {log(op("commit", {s("record"), kStatRecord.without("outcome").map()})), err("missing field `outcome`")},
+  };
+  check(t_log, cases);
+}
+
 }  // namespace
