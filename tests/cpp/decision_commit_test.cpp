@@ -360,6 +360,15 @@ TEST(DecisionLog, OperationsAndTags) {
       {log(op("aggregate", {"01", aggregate_request})),
        err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {log(a({s("aggregate"), aggregate_request, "c0"})), err("invalid length 2, expected 1 element in sequence")},
+      // learn: its write is tagged by "write" one level down
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), s("fit_adapter")})})),
+       err("variant `fit_adapter` of LearningWrite is not supported by this build")},
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), s("record_outcome")})),
+       err("invalid type: string \"record_outcome\", expected internally tagged enum LearningWrite")},
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), "04"})})),
+       err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), s("move_pointer")})})),
+       err("missing field `pointer`")},
       // tags
       {log(op("Get", {})), err("unknown variant `Get`, expected " + eight)},
       {log(m({s("op"), "08"})), err("invalid value: integer `8`, expected variant index 0 <= i < 8")},
