@@ -247,3 +247,122 @@ def test_canonical_body_reads_back_to_itself(case):
         assert list(decoded["params"]["request"])[-1] == "retired_by"
     else:
         assert decoded["params"]["op"]["op"] == params["op"]["op"]
+
+
+# ---- decision commit
+
+COMMIT = "DecisionCommit"
+CONTEXT = {
+    "request_id": 0,
+    "principal": "alice",
+    "caller_principal": "svc",
+    "attempt_nonce": "0" * 64,
+    "tenant_id": "t1",
+    "actor_scope": "scope",
+    "purpose_id": "p",
+    "policy_revision": "r1",
+    "policy_digest": "pd",
+    "policy_decision_id": "dec",
+    "idempotency_key": "k",
+    "expected_revision": None,
+    "trace_id": None,
+    "created_at_ms": 1_700_000_000_000,
+}
+POLICY = {
+    "schema_version": 1,
+    "objective": {"order": "lexicographic", "levels": []},
+    "unknown_cost": "exclude_when_strict",
+    "accepted_gap": "0",
+    "node_budget": 10_000,
+    "max_templates": 8,
+    "max_slots": 4,
+    "max_nogood_rounds": 3,
+    "max_why_not_per_slot": 2,
+    "a2a_requires_observation": True,
+    "cold_start": {"mode": "deterministic_only"},
+}
+RECORD = {
+    "schema_version": 1,
+    "record_id": "r1",
+    "tenant_id": "t",
+    "caller_principal": "u",
+    "created_at_ms": 1_700_000_000_000,
+    "question": "assemble",
+    "candidate_source": {"source": "agent_library", "kinds": [], "classification_under": None},
+    "inputs": {
+        "request": {
+            "tenant_id": "t",
+            "requirements": {},
+            "candidates": {"kinds": [], "classification_under": None},
+            "policy": {"policy": "default"},
+        },
+        "candidates": [],
+        "ontology_digest": "o",
+        "policy": POLICY,
+        "policy_digest": "p",
+        "catalog_digest": "k",
+        "solver": {"algorithm": "depth_first_dual_ascent", "node_budget": 10_000},
+    },
+    "inputs_digest": "i",
+    "resolution_kind": "abstention",
+    "evidence_class": "proof",
+    "derivation_class": "proof",
+    "trace_fidelity": {"fidelity": "full_step"},
+    "premises": [],
+    "eliminated": [],
+    "derivations": [],
+    "outcome": {"outcome": "abstained", "reasons": [{"reason": "insufficient_confidence"}]},
+    "why_not": [],
+    "record_digest": "d",
+}
+
+
+def commit_request(**changes):
+    fields = {"context": CONTEXT, "record": RECORD, "expected_catalog_digest": "cat"}
+    fields.update(changes)
+    return {k: v for k, v in fields.items() if v is not DROP}
+
+
+def test_commit_forms_agree():
+    written = value_body(COMMIT, {"request": commit_request()})
+    assert _canonical_request_body(as_frame(written)) == written
+    assert value_body(COMMIT, {"request": list(commit_request().values())}) == written
+    assert value_body(COMMIT, {"request": dict(reversed(list(commit_request().items())))}) == written
+    decoded = msgpack.unpackb(written, raw=False)
+    assert list(decoded["params"]["request"]) == ["context", "record", "expected_catalog_digest"]
+    assert decoded["params"]["request"]["record"]["outcome"] == RECORD["outcome"]
+    empty = value_body(COMMIT, {"request": commit_request(expected_catalog_digest="")})
+    assert msgpack.unpackb(empty, raw=False)["params"]["request"]["expected_catalog_digest"] == ""
+
+
+@pytest.mark.parametrize(
+    ("params", "message"),
+    [
+        ([commit_request()], "invalid type: sequence, expected struct variant Method::DecisionCommit"),
+        ({"request": commit_request(context=DROP)}, "missing field `context`"),
+        (
+            {"request": {**commit_request(expected_catalog_digest=DROP), "catalog_digest": "c"}},
+            "unknown field `catalog_digest`, expected one of `context`, `record`, `expected_catalog_digest`",
+        ),
+        ({"request": {3: "x"}}, "invalid value: integer `3`, expected field index 0 <= i < 3"),
+        (
+            {"request": list(commit_request().values())[:2]},
+            "invalid length 2, expected struct DecisionCommitRequest with 3 elements",
+        ),
+        (
+            {"request": commit_request(record={k: v for k, v in RECORD.items() if k != "record_digest"})},
+            "missing field `record_digest`",
+        ),
+        (
+            {"request": commit_request(record={**RECORD, "outcome": {"outcome": 2}})},
+            "invalid value: integer `2`, expected variant index 0 <= i < 2",
+        ),
+        (
+            {"request": commit_request(record={**RECORD, "outcome": {
+                "outcome": "abstained", "reasons": [{"reason": "budget_exhausted", "lower_bound": "-0"}]}})},
+            "not a canonical decimal i128: -0",
+        ),
+    ],
+)
+def test_commit_refusals(params, message):
+    assert value_error(COMMIT, params) == message
