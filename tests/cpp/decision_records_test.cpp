@@ -195,6 +195,8 @@ TEST(DecisionRecordClassifications, NamesOfEachSet) {
       {m({s("proof"), "80"}), s("proof")},
       {m({"02", "c0"}), s("claim")},
       {m({s("proof"), "01"}), err("invalid type: integer `1`, expected unit")},
+      {b("proof"), err("invalid type: byte array, expected string or map")},
+      {m({b("claim"), "c0"}), s("claim")},
       {m({"03", "c0"}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
       {s("statistical"), err("unknown variant `statistical`, expected one of `proof`, `observation`, `claim`")},
   });
