@@ -360,6 +360,15 @@ TEST(DecisionLog, OperationsAndTags) {
       {log(op("aggregate", {"01", aggregate_request})),
        err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {log(a({s("aggregate"), aggregate_request, "c0"})), err("invalid length 2, expected 1 element in sequence")},
+      // learn: its write is tagged by "write" one level down
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), s("fit_adapter")})})),
+       err("variant `fit_adapter` of LearningWrite is not supported by this build")},
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), s("record_outcome")})),
+       err("invalid type: string \"record_outcome\", expected internally tagged enum LearningWrite")},
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), "04"})})),
+       err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
+      {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), s("move_pointer")})})),
+       err("missing field `pointer`")},
       // tags
       {log(op("Get", {})), err("unknown variant `Get`, expected " + eight)},
       {log(m({s("op"), "08"})), err("invalid value: integer `8`, expected variant index 0 <= i < 8")},
@@ -466,6 +475,103 @@ TEST(DecisionCommit, RequestForms) {
       {"80", err("missing field `request`")},
   };
   check(t_commit, cases);
+}
+
+// ---- commit outcome bundles
+
+const Entries kBundle{{{"schema_version", "01"}, {"delegation_id", s("d")}, {"delegator_id", s("p")},
+                       {"selected_agent_id", s("a")}, {"executor_lease_actor", s("x")}, {"outcome", s("o")},
+                       {"work_item_id", s("i")}, {"fence_token", "03"}, {"run_id", s("r")},
+                       {"artifacts", "90"}, {"trace_ref", s("tr")}, {"tool_call_refs", "90"},
+                       {"outcome_ref", s("or")}, {"capability_digest", s("c")}, {"catalog_digest", s("g")},
+                       {"policy_digest", s("pd")}, {"model_digest", s("md")}, {"event_sequence", "04"},
+                       {"completeness", s("complete")}, {"missing_refs", "90"}, {"outbox_id", s("ob")},
+                       {"langfuse_observation_refs", "90"}}};
+
+TEST(DecisionCommitOutcomeBundle, DefaultedListsAndRefusals) {
+  const std::string out = kBundle.map();  // 22 entries: no result reference or digest
+  const Entries required = kBundle.without("artifacts").without("tool_call_refs").without("missing_refs")
+                               .without("langfuse_observation_refs");
+  // The sequence form: nil in the places of the two optional references.
+  std::string seq23 = "dc0017";
+  for (std::size_t k = 0; k < 21; ++k) seq23 += kBundle.items[k].second + (k == 8 ? "c0c0" : "");
+  const Case cases[] = {
+      {out, out},
+      {required.map(), out},  // the four lists read as empty and are written out
+      {required.reversed().map(), out},
+      {seq23, out},  // the observation references alone may be left out of a sequence
+      {"dc0016" + seq23.substr(6, seq23.size() - 6 - kBundle.items[20].second.size()),
+       err("invalid length 22, expected struct CommitOutcomeBundle with 24 elements")},
+      {kBundle.with("artifacts", "c0").map(), err("invalid type: unit value, expected a sequence")},
+      {kBundle.with("fence_token", "ff").map(), err("invalid value: integer `-1`, expected u64")},
+      {kBundle.with("schema_version", "ce00010000").map(), err("invalid value: integer `65536`, expected u16")},
+      {kBundle.without("delegation_id").without("outbox_id").map(), err("missing field `delegation_id`")},
+      {"de0018" + kBundle.with("result_ref", "c0").map().substr(6) + s("result_ref") + s("x"),
+       err("duplicate field `result_ref`")},
+  };
+  check(dc::t_commit_outcome_bundle, cases);
+}
+
+// ---- the commit operation of the decision log
+
+// A statistical record that explored one option: its nested records in the
+// forms their own writers give, so the record is canonical as it stands.
+const std::string kDep = m({s("component_id"), s("fs"), s("kind"), s("schema"), s("definition_digest"), s("d")});
+const std::string kOneInTwenty = m({s("numerator"), "01", s("denominator"), "14"});
+const std::string kStatInputs =
+    m({s("feature_schema"), kDep, s("head"), "c0", s("policy"), m({s("policy"), s("default")}), s("policy_digest"),
+       s("pd"), s("params"), "90", s("classification_rules"), s("r"), s("feature_matrix"),
+       m({s("matrix"), s("blob"), s("sha256"), s("h"), s("length"), "cd0400", s("rows"), "02", s("columns"), "03"}),
+       s("shortlist"), m({s("ann_recall_mode"), s("exact"), s("now_ms"), "07", s("embedder_model_digest"), s("e")}),
+       s("exploration"), m({s("seed_commitment"), s("c"), s("revealed_seed"), "c0", s("budget_digest"), s("d")})});
+const Entries kStatRecord{{
+    {"schema_version", "01"},
+    {"record_id", s("r")},
+    {"tenant_id", s("t")},
+    {"caller_principal", s("p")},
+    {"created_at_ms", "cd0400"},
+    {"question", m({s("question_id"), s("q"), s("kind"), s("connector_event_triage"), s("safety"), s("write_back")})},
+    {"candidate_source", m({s("source"), s("declared"), s("options_digest"), s("o")})},
+    {"inputs", kStatInputs},
+    {"inputs_digest", s("i")},
+    {"resolution_kind", s("statistical")},
+    {"evidence_class", s("observation")},
+    {"trace_fidelity", m({s("fidelity"), s("full_step")})},
+    {"premises", "90"},
+    {"outcome", m({s("outcome"), s("explored"), s("option_id"), s("a"), s("propensity"), kOneInTwenty})},
+    {"calibration", "c0"},
+    {"explanation", "c0"},
+    {"audit", "c0"},
+    {"logging_propensities", "90"},
+    {"nl_binding", "c0"},
+    {"synthetic_evidence", "c2"},
+    {"record_digest", s("d")},
+}};
+
+TEST(DecisionLog, CommitWithOptionalEvaluator) {
+  const std::string record = ov::test::roundtrip(dc::t_statistical_decision_record, kStatRecord.map());
+  ASSERT_EQ(record.rfind("error:", 0), std::string::npos) << record;
+  const std::string evaluator = m({s("principal"), s("p"), s("role"), "c0", s("expires_at_ms"), "cd03e8"});
+  const std::string bare = log(op("commit", {s("record"), record, s("evaluator"), "c0"}));
+  const std::string named = log(op("commit", {s("record"), record, s("evaluator"), evaluator}));
+  const Case cases[] = {
+      {bare, bare},
+      {log(op("commit", {s("record"), kStatRecord.map()})), bare},  // a missing evaluator is none, written as nil
+      {log(a({s("commit"), kStatRecord.map(), "c0"})), bare},
+      {named, named},
+      {log(a({s("commit"), record, a({s("p"), "c0", "cd03e8"})})), named},
+      {log(op("commit", {s("record"), record, s("evaluator"), m({s("principal"), s("p"), s("expires_at_ms"), "cd03e8"})})),
+       named},
+      {log(op("commit", {s("record"), record, s("evaluator"), m({s("principal"), s("p")})})),
+       err("missing field `expires_at_ms`")},
+      {log(op("commit", {s("record"), record, s("evaluator"), "c0", s("x"), "01"})),
+       err("unknown field `x`, expected `record` or `evaluator`")},
+      {log(op("commit", {s("evaluator"), "c0"})), err("missing field `record`")},
+      {log(a({s("commit")})), err("invalid length 0, expected struct variant DecisionLogOp::Commit with 2 elements")},
+      // the record's own refusal is passed on unchanged
+      {log(op("commit", {s("record"), kStatRecord.without("outcome").map()})), err("missing field `outcome`")},
+  };
+  check(t_log, cases);
 }
 
 }  // namespace

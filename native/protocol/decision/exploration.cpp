@@ -25,7 +25,7 @@ constexpr Field kBudgetFields[] = {
 
 constexpr Field kRecordFields[] = {
     {"seed_commitment", &t_str},
-    {"revealed_seed", &t_opt_str, Presence::Optional},  // nil or missing: not yet revealed
+    {"revealed_seed", &t_opt_str, Presence::Default},  // nil or missing: not yet revealed
     {"budget_digest", &t_str},
 };
 

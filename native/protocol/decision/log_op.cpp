@@ -43,6 +43,10 @@ constexpr Variant kWrites[] = {
 constexpr Enum kLearningWrite{"LearningWrite", Repr::Internal, "write", {}, kWrites};
 constexpr Type t_learning_write{.k = K::Enum, .enm = &kLearningWrite};
 
+constexpr Field kCommitFields[] = {
+    {"record", &t_statistical_decision_record},
+    {"evaluator", &t_opt_named_evaluator, Presence::Default},  // nil when none
+};
 constexpr Field kEvaluateFields[] = {{"tenant_id", &t_str}, {"evaluation", &t_decision_outcome_evaluation}};
 constexpr Field kRecordFields[] = {{"tenant_id", &t_str}, {"record_id", &t_str}};  // get and verify
 constexpr Field kAggregateFields[] = {{"request", &t_outcome_aggregate_request}};
@@ -54,6 +58,7 @@ constexpr Field kCompactFields[] = {
 constexpr Field kResolveFields[] = {{"tenant_id", &t_str}, {"resolution", &t_abstention_resolution}};
 constexpr Field kLearnFields[] = {{"tenant_id", &t_str}, {"write", &t_learning_write}};
 
+constexpr Record kCommit{"Commit", "DecisionLogOp", kCommitFields};
 constexpr Record kEvaluate{"Evaluate", "DecisionLogOp", kEvaluateFields};
 constexpr Record kGet{"Get", "DecisionLogOp", kRecordFields};
 constexpr Record kAggregate{"Aggregate", "DecisionLogOp", kAggregateFields};
@@ -63,7 +68,7 @@ constexpr Record kResolve{"Resolve", "DecisionLogOp", kResolveFields};
 constexpr Record kLearn{"Learn", "DecisionLogOp", kLearnFields};
 
 constexpr Variant kOps[] = {
-    {"commit", "Commit", Form::Pending},
+    {"commit", "Commit", Form::Struct, nullptr, &kCommit},
     {"evaluate", "Evaluate", Form::Struct, nullptr, &kEvaluate},
     {"get", "Get", Form::Struct, nullptr, &kGet},
     {"aggregate", "Aggregate", Form::Struct, nullptr, &kAggregate},

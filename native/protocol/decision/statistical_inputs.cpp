@@ -5,7 +5,6 @@
 //
 // Form only: the digests are carried as given, the matrix is not checked against
 // its declared rows and columns, nothing relates one field to another.
-#include "protocol/assembly/assembly.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -55,14 +54,14 @@ constexpr Type t_slices{.k = K::List, .sub = &t_belief_slice_inputs, .n = 8};
 
 constexpr Field kInputsFields[] = {
     {"feature_schema", &component::t_component_dependency},
-    {"head", &t_opt_component, Presence::Optional},
-    {"policy", &assembly::t_decision_policy_ref},
+    {"head", &t_opt_component, Presence::Default},
+    {"policy", &t_decision_policy_ref},
     {"policy_digest", &t_str},
     {"params", &t_params, Presence::Default},
-    {"classification_rules", &t_opt_str, Presence::Optional},
+    {"classification_rules", &t_opt_str, Presence::Default},
     {"feature_matrix", &t_feature_matrix_ref},
     {"shortlist", &retrieval::t_shortlist_provenance},
-    {"exploration", &t_opt_exploration_record, Presence::Optional},
+    {"exploration", &t_opt_exploration_record, Presence::Default},
     {"belief_slices", &t_slices, Presence::Default, Skip::IfEmpty},
 };
 

@@ -32,8 +32,8 @@ constexpr Field kPolicyFields[] = {
     {"tenant_public_features", &t_bool},
     {"audit_sample", &solver::t_unit_rational},
     {"approved_commit_principals", &t_principals, Presence::Default},
-    {"compact_after_ms", &t_opt_u64, Presence::Optional},
-    {"drop_blob_after_ms", &t_opt_u64, Presence::Optional},
+    {"compact_after_ms", &t_opt_u64, Presence::Default},
+    {"drop_blob_after_ms", &t_opt_u64, Presence::Default},
 };
 
 }  // namespace
