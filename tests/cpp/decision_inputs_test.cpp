@@ -209,6 +209,17 @@ TEST(DecisionCarriedRecords, WrittenForms) {
       {a({s("-12"), "01"}), m({s("known"), s("-12"), s("unknown_selected"), "01"})},
       {m({s("known"), s("012"), s("unknown_selected"), "01"}), err("not a canonical decimal i128: 012")},
   });
+  // An abstention reason: the tag first, its header counting the tag and the fields.
+  check(dc::t_abstain_reason, {
+      {a({s("uncovered_capability"), s("urn:c")}), m({s("reason"), s("uncovered_capability"), s("iri"), s("urn:c")})},
+      {a({s("budget_exhausted"), "c0", s("-5")}),
+       m({s("reason"), s("budget_exhausted"), s("incumbent"), "c0", s("lower_bound"), s("-5")})},
+      {a({s("unknown_fact"), s("c"), s("f")}),
+       m({s("reason"), s("unknown_fact"), s("component_id"), s("c"), s("field"), s("f")})},
+      {a({s("record_too_large"), "cd0400"}), m({s("reason"), s("record_too_large"), s("bytes"), "cd0400"})},
+      {a({s("infeasible"), a({s("x")})}), m({s("reason"), s("infeasible"), s("constraints"), a({s("x")})})},
+      {a({s("insufficient_confidence")}), "81a6726561736f6eb7696e73756666696369656e745f636f6e666964656e6365"},
+  });
   check(gr::t_path_edge, {
       {a({s("r"), "01", "cc05"}), m({s("relationship"), s("r"), s("min_hops"), "01", s("max_hops"), "05"})},
   });
