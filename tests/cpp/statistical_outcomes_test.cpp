@@ -275,3 +275,86 @@ TEST(StatisticalOutcomes, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kFolds = m({s("train"), "0a", s("test"), "02", s("step"), "01", s("purge"), "00", s("embargo"), "00"});
+const std::string kBudget = m({s("cap"), qv("pico", "05"), s("rule"), s("proportional")});
+const std::string kTrials = m({s("declared"), "03", s("searched"), "07"});
+const Entries kSpec{{{"folds", kFolds}, {"budget", kBudget}, {"env", s("policy_independent")}, {"refit", "c0"},
+                     {"trials", kTrials}, {"incumbent", "c0"}, {"supersedes", "c0"}}};
+const std::string kDraft = m({s("candidate"), s("draft_artifact"), s("sha256"), s("ABC"), s("length"), "03"});
+const std::string kRefit = m({s("head_kind"), s("option_attention"), s("optimiser"),
+                              m({s("max_iterations"), "cd03e8", s("tolerance"), qv("q32", "01"), s("seed"), "2a"})});
+
+std::string replay(const std::string& spec) { return m({s("mode"), s("replay"), s("spec"), spec}); }
+
+TEST(StatisticalReplay, EvalModes) {
+  const std::string off = m({s("mode"), s("off_policy")});
+  const std::string spec = kSpec.map();
+  const std::string full = kSpec.with("env", s("policy_dependent")).with("refit", kRefit).with("incumbent", kDraft)
+                               .with("supersedes", s("r1")).map();
+  check(d::t_eval_mode, {
+      {off, off},
+      {a({s("off_policy")}), off},
+      // Absent optional values of a replay specification are written as nil: always seven entries.
+      {replay(m({s("folds"), kFolds, s("budget"), kBudget, s("env"), s("policy_independent"), s("trials"), kTrials})),
+       replay(spec)},
+      {replay(full), replay(full)},
+      {a({s("replay"), a({a({"0a", "02", "01", "00", "00"}), a({a({s("pico"), "05"}), s("proportional")}),
+                          s("policy_independent"), "c0", a({"03", "07"})})}),
+       replay(spec)},
+      {m({s("mode"), s("off_policy"), s("spec"), spec, s("x"), "01"}), off},
+      {a({s("off_policy"), spec}), err("invalid length 1, expected 0 elements in sequence")},
+      {m({s("mode"), s("replay")}), err("missing field `spec`")},
+      {m({s("mode"), s("replay"), s("spec"), spec, s("x"), "01"}), err("unknown field `x`, expected `spec`")},
+      {m({s("mode"), s("replay"), s("spec"), "c0"}), err("invalid type: unit value, expected struct ReplaySpec")},
+      {"80", err("missing field `mode`")},
+  });
+}
+
+TEST(StatisticalReplay, Specs) {
+  const std::string spec = kSpec.map();
+  check(d::t_replay_spec, {
+      {spec, spec},
+      {a({kFolds, kBudget, s("policy_independent")}),
+       err("invalid length 4, expected struct ReplaySpec with 7 elements")},
+      {m({s("budget"), kBudget, s("env"), s("policy_independent")}), err("missing field `folds`")},
+      {m({s("env"), s("policy_independent"), s("env"), s("policy_dependent")}), err("duplicate field `env`")},
+      {kSpec.with("env", m({s("policy_dependent"), "80"})).map(), kSpec.with("env", s("policy_dependent")).map()},
+      {kSpec.with("env", m({s("policy_dependent"), "01"})).map(), err("invalid type: integer `1`, expected unit")},
+      {kSpec.with("env", "80").map(), err("invalid value: map, expected map with a single key")},
+      {kSpec.with("env", "01").map(), err("invalid type: integer `1`, expected string or map")},
+      {kSpec.with("budget", m({s("cap"), qv("pico", "05"), s("rule"), m({"00", "c0"})})).map(), spec},
+      {kSpec.with("budget", m({s("cap"), qv("pico", "05"), s("rule"), s("even")})).map(),
+       err("unknown variant `even`, expected `proportional`")},
+      {kSpec.with("trials", m({s("declared"), "03"})).map(), err("missing field `searched`")},
+      {kSpec.with("folds", a({"01", "02", "03", "04"})).map(),
+       err("invalid length 4, expected struct WalkForward with 5 elements")},
+  });
+}
+
+TEST(StatisticalReplay, Candidates) {
+  const std::string head = m({s("component_id"), s("c"), s("kind"), s("model_profile"), s("definition_digest"), s("d")});
+  const std::string published = m({s("candidate"), s("published_head"), s("head"), head});
+  check(d::t_eval_candidate, {
+      {published, published},
+      {m({s("head"), head, s("candidate"), "01"}), published},
+      {kDraft, kDraft},
+      {m({s("sha256"), s("ABC"), s("length"), "03", s("candidate"), s("draft_artifact")}), kDraft},
+      {a({s("draft_artifact"), s("ABC"), "03"}), kDraft},
+      {m({s("candidate"), s("draft_artifact"), s("sha256"), s("ABC")}), err("missing field `length`")},
+      {m({s("candidate"), s("draft_artifact")}), err("missing field `sha256`")},
+      {m({s("candidate"), s("draft_artifact"), s("sha256"), s("x"), s("length"), "03", s("note"), "01"}),
+       err("unknown field `note`, expected `sha256` or `length`")},
+      {m({s("candidate"), s("draft_artifact"), s("sha256"), s("x"), s("length"), "ff"}),
+       err("invalid value: integer `-1`, expected u64")},
+      {"80", err("missing field `candidate`")},
+      {a({}), err("missing field `candidate`")},
+      {a({s("draft_artifact"), s("x")}),
+       err("invalid length 1, expected struct variant EvalCandidate::DraftArtifact with 2 elements")},
+      {a({s("draft_artifact"), s("x"), "03", "04"}), err("invalid length 3, expected 2 elements in sequence")},
+  });
+}
+
+}  // namespace
