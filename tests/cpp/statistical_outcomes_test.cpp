@@ -1,12 +1,15 @@
 // The small records of statistical decisions: risk and calibration statements,
-// audit draws, trial logs, direction maps, linear explanations, statistical
-// outcomes and outcome aggregation requests. Each case is read from hand-written
+// audit draws, trial logs, stop rules, direction maps, linear explanations,
+// statistical outcomes, outcome aggregation requests with the attribution
+// choices, and evaluation modes with replay specifications. Each case is read from hand-written
 // MessagePack and written back in the one canonical (map) form.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "protocol/decision/decision.hpp"
+#include "protocol/query/operators2.hpp"
+#include "protocol/retrieval/retrieval.hpp"
 #include "roundtrip.hpp"
 
 namespace {
@@ -354,6 +357,87 @@ TEST(StatisticalReplay, Candidates) {
       {a({s("draft_artifact"), s("x")}),
        err("invalid length 1, expected struct variant EvalCandidate::DraftArtifact with 2 elements")},
       {a({s("draft_artifact"), s("x"), "03", "04"}), err("invalid length 3, expected 2 elements in sequence")},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+namespace q = ov::protocol::query;
+namespace r = ov::protocol::retrieval;
+
+TEST(StatisticalTrials, StopRules) {
+  const std::string quorum = m({s("rule"), s("quorum"), s("k"), "02", s("n"), "03"});
+  check(d::t_stop_rule, {
+      {m({s("n"), "03", s("rule"), s("max_rounds")}), m({s("rule"), s("max_rounds"), s("n"), "03"})},
+      {a({s("quorum"), "02", "03"}), quorum},
+      {a({s("quorum"), "02"}), err("invalid length 1, expected struct variant StopRule::Quorum with 2 elements")},
+      {m({s("rule"), s("quorum"), s("k"), "02"}), err("missing field `n`")},
+      {m({s("rule"), s("quorum"), s("k"), "02", s("n"), "03", s("x"), "01"}),
+       err("unknown field `x`, expected `k` or `n`")},
+      // Rules without fields drop whatever stands beside their tag.
+      {m({s("rule"), s("budget"), s("x"), "01"}), m({s("rule"), s("budget")})},
+      {a({s("budget")}), m({s("rule"), s("budget")})},
+      {a({s("budget"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
+      {m({s("rule"), "01", s("k"), "00", s("n"), "00"}), m({s("rule"), s("quorum"), s("k"), "00", s("n"), "00"})},
+      {m({s("rule"), "05"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {m({s("rule"), s("MaxRounds")}),
+       err("unknown variant `MaxRounds`, expected one of `max_rounds`, `quorum`, `verifier_pass`, `budget`, `deadline`")},
+      {m({s("rule"), s("verifier_pass"), s("max_rounds"), "ccff"}),
+       m({s("rule"), s("verifier_pass"), s("max_rounds"), "ccff"})},
+      {m({s("rule"), s("verifier_pass"), s("max_rounds"), "cd0100"}),
+       err("invalid value: integer `256`, expected u8")},
+      {m({s("rule"), s("verifier_pass"), s("max_rounds"), "ff"}), err("invalid value: integer `-1`, expected u8")},
+      {m({s("rule"), s("budget"), s("rule"), s("deadline")}), err("duplicate field `rule`")},
+      {s("budget"), err("invalid type: string \"budget\", expected internally tagged enum StopRule")},
+  });
+}
+
+TEST(StatisticalAggregation, AttributionChoices) {
+  const std::string percentile = m({s("Percentile"), m({s("p"), "5a"})});
+  const std::string sampled = m({s("ShapleySampled"), m({s("samples"), "cd03e8", s("seed"), "2a"})});
+  const std::string owen = m({s("Owen"), m({s("by"), s("team")})});
+  check(q::t_attribution_value, {
+      {s("Max"), s("Max")},
+      // Keys that name no field are skipped with their values.
+      {m({s("Percentile"), m({s("p"), "5a", s("q"), "01"})}), percentile},
+      {m({s("Percentile"), "80"}), err("missing field `p`")},
+      {s("Percentile"), err("invalid type: unit variant, expected struct variant")},
+      {m({s("Percentile"), a({"5a", "01"})}), err("invalid length 2, expected 1 element in sequence")},
+      {m({s("Percentile"), m({s("p"), "cd0100"})}), err("invalid value: integer `256`, expected u8")},
+      {m({s("Sum"), "c0", s("Max"), "c0"}), err("invalid value: map, expected map with a single key")},
+  });
+  check(q::t_attribution_method, {
+      {m({s("ShapleySampled"), a({"cd03e8", "2a"})}), sampled},
+      {m({s("ShapleySampled"), m({s("seed"), "2a", s("samples"), "cd03e8"})}), sampled},
+      // A text key is always a name, never an index.
+      {m({s("2"), a({"cd03e8", "2a"})}),
+       err("unknown variant `2`, expected one of `Linear`, `Shapley`, `ShapleySampled`, `Owen`")},
+      {m({"03", a({s("team")})}), owen},
+      {owen, owen},
+      {m({"04", "c0"}), err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
+      {m({s("Shapley"), "01"}), err("invalid type: integer `1`, expected unit")},
+  });
+  check(q::t_attribution_input, {
+      {m({s("Score"), "c0"}), s("Score")},
+      {m({s("Property"), a({s("weight")})}), m({s("Property"), m({s("name"), s("weight")})})},
+      {"01", err("invalid type: integer `1`, expected string or map")},
+  });
+}
+
+TEST(StatisticalCalibration, CalibrationWire) {
+  const std::string wire = m({s("interval"), a({"cb3ff0000000000000", "cb4004000000000000"}),
+                              s("level"), "cb3fe0000000000000", s("evidence_count"), "03"});
+  check(r::t_calibration_wire, {
+      // An integer end point is taken as a float; an extra key is dropped.
+      {m({s("interval"), a({"01", "cb4004000000000000"}), s("level"), "cb3fe0000000000000",
+          s("evidence_count"), "03", s("x"), "01"}),
+       wire},
+      {m({s("interval"), a({"01"}), s("level"), "cb3fe0000000000000", s("evidence_count"), "03"}),
+       err("invalid length 1, expected a tuple of size 2")},
+      {a({a({"01", "02"}), "cb3fe0000000000000"}),
+       err("invalid length 2, expected struct CalibrationWire with 3 elements")},
   });
 }
 
