@@ -474,7 +474,7 @@ const Variant kVariants[kMethodCount] = {
     {"Decide", {}, S, nullptr, &decision::kDecide},
     {"DecisionFit", {}, P},
     {"DecisionEval", {}, P},
-    {"DecisionLog", {}, P},
+    {"DecisionLog", {}, S, nullptr, &decision::kDecisionLog},
     {"Solve", {}, P},
     {"ConnectorPack", {}, S, nullptr, &connector::kConnectorPack},
     {"SourceIngest", {}, S, nullptr, &ingest::kSourceIngest},

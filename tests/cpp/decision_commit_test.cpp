@@ -25,6 +25,7 @@ using ov::codec::K;
 using ov::codec::Type;
 
 const Type t_retire{.k = K::Record, .rec = &dc::kRetireSealedRecord};
+const Type t_log{.k = K::Record, .rec = &dc::kDecisionLog};
 
 // A sequence of `n` copies of `item`.
 std::string list(std::size_t n, const std::string& item) {
@@ -94,6 +95,285 @@ TEST(DecisionRetirement, RequestForms) {
       {"80", err("missing field `request`")},
   };
   check(t_retire, cases);
+}
+
+// ---- abstain reasons and decision outcomes
+
+std::string reason(const std::string& name, std::initializer_list<std::string> fields) {
+  std::string out = header(true, 1 + fields.size() / 2) + s("reason") + s(name);
+  for (const std::string& x : fields) out += x;
+  return out;
+}
+
+TEST(DecisionAbstainReason, VariantsAndFields) {
+  const std::string too_large = "82" + s("reason") + s("record_too_large") + s("bytes") + "cd012c";
+  const std::string unsure = "81" + s("reason") + s("insufficient_confidence");
+  const std::string budget = reason("budget_exhausted", {s("incumbent"), "c0", s("lower_bound"), s("-42")});
+  const std::string ten = "one of `uncovered_capability`, `unresolved_capability_iri`, `unmapped_task`, "
+                          "`infeasible`, `budget_exhausted`, `unknown_fact`, `ineligible_external_agent`, "
+                          "`record_too_large`, `policy_loosening`, `insufficient_confidence`";
+  const Case cases[] = {
+      {too_large, too_large},
+      {a({s("record_too_large"), "cd012c"}), too_large},
+      {"82" + s("bytes") + "d1012c" + s("reason") + "07", too_large},  // signed form, index tag, tag last
+      {unsure, unsure},
+      {a({s("insufficient_confidence")}), unsure},
+      {"82" + s("reason") + s("insufficient_confidence") + s("note") + "01", unsure},
+      {a({s("insufficient_confidence"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
+      // budget_exhausted: the incumbent is optional, the bound canonical decimal text
+      {reason("budget_exhausted", {s("lower_bound"), s("-42")}), budget},
+      {a({s("budget_exhausted"), "c0", s("-42")}), budget},
+      {a({s("budget_exhausted"), s("i1"), s("7")}),
+       reason("budget_exhausted", {s("incumbent"), s("i1"), s("lower_bound"), s("7")})},
+      {a({s("budget_exhausted")}),
+       err("invalid length 1, expected struct variant AbstainReason::BudgetExhausted with 2 elements")},
+      {reason("budget_exhausted", {s("lower_bound"), s("007")}), err("not a canonical decimal i128: 007")},
+      {reason("budget_exhausted", {s("lower_bound"), s("+5")}), err("not a canonical decimal i128: +5")},
+      {reason("budget_exhausted", {s("lower_bound"), s("-0")}), err("not a canonical decimal i128: -0")},
+      {reason("budget_exhausted", {s("lower_bound"), s("")}), err("not a canonical decimal i128: ")},
+      {reason("budget_exhausted", {s("incumbent"), "c0"}), err("missing field `lower_bound`")},
+      // the other variants
+      {reason("uncovered_capability", {s("iri"), s("urn:c")}), reason("uncovered_capability", {s("iri"), s("urn:c")})},
+      {a({s("unmapped_task"), s("d")}), reason("unmapped_task", {s("text_digest"), s("d")})},
+      {a({s("unknown_fact"), s("c1"), s("cost")}),
+       reason("unknown_fact", {s("component_id"), s("c1"), s("field"), s("cost")})},
+      {a({s("policy_loosening"), s("max_slots")}), reason("policy_loosening", {s("field"), s("max_slots")})},
+      {reason("infeasible", {s("constraints"), "90"}), reason("infeasible", {s("constraints"), "90"})},
+      {reason("infeasible", {s("constraints"), list(64, s("c"))}),
+       reason("infeasible", {s("constraints"), list(64, s("c"))})},
+      {reason("infeasible", {s("constraints"), list(65, s("c"))}), err("collection exceeds 64 items")},
+      {reason("record_too_large", {s("bytes"), "ff"}), err("invalid value: integer `-1`, expected u64")},
+      {reason("record_too_large", {s("bytes"), s("1")}), err("invalid type: string \"1\", expected u64")},
+      {reason("record_too_large", {s("bytes"), "c0"}), err("invalid type: unit value, expected u64")},
+      // tags and keys
+      {reason("uncovered_capability", {s("iri"), s("x"), s("extra"), "01"}),
+       err("unknown field `extra`, expected `iri`")},
+      {reason("unknown_fact", {"02", s("x")}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {"81" + s("reason") + "0a", err("invalid value: integer `10`, expected variant index 0 <= i < 10")},
+      {"81" + s("reason") + s("Infeasible"), err("unknown variant `Infeasible`, expected " + ten)},
+      {"81" + s("iri") + s("x"), err("missing field `reason`")},
+      {"90", err("missing field `reason`")},
+      {s("infeasible"), err("invalid type: string \"infeasible\", expected internally tagged enum AbstainReason")},
+  };
+  check(dc::t_abstain_reason, cases);
+}
+
+// A certificate whose status is optimal, every optional field nil.
+const std::string kCertificate =
+    m({s("model_digest"), s(std::string(64, 'a')), s("algorithm"), s("depth_first_dual_ascent"), s("config"),
+       m({s("node_budget"), "0a", s("max_certificate_leaves"), "10", s("bound_denominator"), "01", s("accepted_gap"),
+          s("0")}),
+       s("status"), s("optimal"), s("incumbent"), "c0", s("lower_bound"), "c0", s("proof"),
+       m({s("root"), m({s("dual"), m({s("denominator"), "00", s("entries"), "90"})})}), s("nodes_expanded"), "0c"});
+const std::string kSlot =
+    m({s("slot"), s("s1"),
+       s("component"), m({s("component_id"), s("c1"), s("kind"), s("tool"), s("definition_digest"), s("d1")})});
+
+TEST(DecisionOutcome, SolvedAndAbstained) {
+  const std::string solved = m({s("outcome"), s("solved"), s("graph_digest"), s("g"), s("slots"), a({kSlot}),
+                                s("certificate"), kCertificate});
+  const std::string abstained = m({s("outcome"), s("abstained"), s("reasons"), "90"});
+  const std::string one_reason = "81" + s("reason") + s("insufficient_confidence");
+  const Case cases[] = {
+      {solved, solved},
+      {m({s("graph_digest"), s("g"), s("slots"), a({kSlot}), s("certificate"), kCertificate, s("topology"), "c0",
+          s("outcome"), "00"}),
+       solved},
+      {a({s("solved"), s("g"), a({kSlot}), kCertificate}), solved},
+      {a({s("solved"), s("g"), a({kSlot})}),
+       err("invalid length 2, expected struct variant DecisionOutcome::Solved with 4 elements")},
+      {m({s("outcome"), s("solved"), s("graph_digest"), s("g"), s("slots"), list(65, kSlot), s("certificate"),
+          kCertificate}),
+       err("collection exceeds 64 items")},
+      {m({s("outcome"), s("solved"), "04", s("g")}),
+       err("invalid value: integer `4`, expected field index 0 <= i < 4")},
+      {abstained, abstained},
+      {a({s("abstained"), "90"}), abstained},
+      {m({s("outcome"), "01", s("reasons"), "90"}), abstained},
+      {m({s("outcome"), s("abstained"), s("reasons"), list(64, one_reason)}),
+       m({s("outcome"), s("abstained"), s("reasons"), list(64, one_reason)})},
+      {m({s("outcome"), s("abstained"), s("reasons"), list(65, one_reason)}), err("collection exceeds 64 items")},
+      {m({s("outcome"), s("abstained"), s("reasons"), "90", s("why"), "01"}),
+       err("unknown field `why`, expected `reasons`")},
+      {m({s("outcome"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {m({s("outcome"), s("abstained"), s("outcome"), s("abstained")}), err("duplicate field `outcome`")},
+      {m({s("reasons"), "90"}), err("missing field `outcome`")},
+      {"c0", err("invalid type: unit value, expected internally tagged enum DecisionOutcome")},
+  };
+  check(dc::t_decision_outcome, cases);
+}
+
+// ---- abstention resolutions
+
+TEST(DecisionAbstention, ResolverForms) {
+  const std::string human = "81" + s("resolver") + s("human");
+  const std::string model = m({s("resolver"), s("model"), s("producer"), s("p"), s("prompt_digest"), "c0"});
+  const Case cases[] = {
+      {human, human},
+      {m({s("resolver"), s("human"), s("note"), "01"}), human},
+      {a({s("human")}), human},
+      {a({s("human"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
+      {m({s("producer"), s("p"), s("resolver"), s("model")}), model},
+      {m({s("resolver"), "01", s("producer"), s("p")}), model},
+      {a({s("model"), s("p")}), model},
+      {a({s("model"), s("p"), s("d")}), m({s("resolver"), s("model"), s("producer"), s("p"), s("prompt_digest"), s("d")})},
+      {a({s("model")}), err("invalid length 0, expected struct variant AbstentionResolver::Model with 2 elements")},
+      {a({s("model"), s("p"), s("d"), "01"}), err("invalid length 3, expected 2 elements in sequence")},
+      {m({s("resolver"), s("model")}), err("missing field `producer`")},
+      {m({s("resolver"), s("model"), s("producer"), s("p"), "02", s("d")}),
+       err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {m({s("resolver"), s("model"), s("producer"), s("p"), s("prompt"), s("d")}),
+       err("unknown field `prompt`, expected `producer` or `prompt_digest`")},
+      {m({s("resolver"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {m({s("resolver"), s("Model")}), err("unknown variant `Model`, expected `human` or `model`")},
+      {m({s("resolver"), s("human"), s("resolver"), s("human")}), err("duplicate field `resolver`")},
+      {"80", err("missing field `resolver`")},
+      {"90", err("missing field `resolver`")},
+      {s("human"), err("invalid type: string \"human\", expected internally tagged enum AbstentionResolver")},
+  };
+  check(dc::t_abstention_resolver, cases);
+}
+
+const Entries kResolution{{
+    {"record_id", s("r1")},
+    {"resolution_id", s("x1")},
+    {"option_id", s("o1")},
+    {"resolver", "81" + s("resolver") + s("human")},
+}};
+
+TEST(DecisionAbstention, ResolutionRecord) {
+  const std::string written = kResolution.map();
+  const Case cases[] = {
+      {written, written},
+      {kResolution.reversed().map(), written},
+      {kResolution.seq(), written},
+      {kResolution.by_index(), written},
+      {header(false, 3) + kResolution.values(3),
+       err("invalid length 3, expected struct AbstentionResolution with 4 elements")},
+      {kResolution.seq_plus("c0", 1), err("invalid length 5, expected 4 elements in sequence")},
+      {kResolution.without("resolver").map(), err("missing field `resolver`")},
+      {kResolution.without("resolver").without("option_id").map(), err("missing field `option_id`")},
+      {kResolution.with("resolver", s("human")).map(),
+       err("invalid type: string \"human\", expected internally tagged enum AbstentionResolver")},
+      {kResolution.keyed("option_id", "04"), err("invalid value: integer `4`, expected field index 0 <= i < 4")},
+      {kResolution.keyed("option_id", s("option")),
+       err("unknown field `option`, expected " + kResolution.names())},
+  };
+  check(dc::t_abstention_resolution, cases);
+}
+
+// ---- outcome evaluations
+
+const Entries kEvaluation{{
+    {"record_id", s("r1")},
+    {"evaluation_id", s("e1")},
+    {"class", s("observation")},
+    {"selected_agent", s("a1")},
+    {"lease_holder", s("l1")},
+    {"fidelity", s("tool_calls")},
+    {"success", "c3"},
+}};
+
+TEST(DecisionOutcomeEvaluation, Forms) {
+  const std::string written = kEvaluation.map();
+  const std::string unknown = kEvaluation.with("success", "c0").map();
+  const Case cases[] = {
+      {written, written},
+      {kEvaluation.seq(), written},
+      {kEvaluation.reversed().map(), written},
+      // an absent success stays absent and is written as nil; false stays false
+      {kEvaluation.without("success").map(), unknown},
+      {header(false, 6) + kEvaluation.values(6), unknown},
+      {kEvaluation.with("success", "c2").map(), kEvaluation.with("success", "c2").map()},
+      {kEvaluation.with("success", "01").map(), err("invalid type: integer `1`, expected a boolean")},
+      {header(false, 5) + kEvaluation.values(5),
+       err("invalid length 5, expected struct DecisionOutcomeEvaluation with 7 elements")},
+      {kEvaluation.seq_plus("c0", 1), err("invalid length 8, expected 7 elements in sequence")},
+      // the fidelity: a name, or a one-entry map of the name to nil or an empty map
+      {kEvaluation.with("fidelity", m({s("cancelled"), "c0"})).map(),
+       kEvaluation.with("fidelity", s("cancelled")).map()},
+      {kEvaluation.with("fidelity", "05").map(), err("invalid type: integer `5`, expected string or map")},
+      {kEvaluation.with("class", s("Proof")).map(),
+       err("unknown variant `Proof`, expected one of `proof`, `observation`, `claim`")},
+      {"82" + s("record_id") + s("r1") + "00" + s("r1"), err("duplicate field `record_id`")},
+      {kEvaluation.without("fidelity").without("class").map(), err("missing field `class`")},
+      {kEvaluation.keyed("success", "07"), err("invalid value: integer `7`, expected field index 0 <= i < 7")},
+  };
+  check(dc::t_decision_outcome_evaluation, cases);
+}
+
+// ---- decision-log operations
+
+std::string log(const std::string& op) { return m({s("op"), op}); }
+std::string op(const std::string& name, std::initializer_list<std::string> fields) {
+  std::string out = header(true, 1 + fields.size() / 2) + s("op") + s(name);
+  for (const std::string& x : fields) out += x;
+  return out;
+}
+
+TEST(DecisionLog, OperationsAndTags) {
+  const std::string get = log(op("get", {s("tenant_id"), s("t"), s("record_id"), s("r")}));
+  const std::string verify = log(op("verify", {s("tenant_id"), s("t"), s("record_id"), s("r")}));
+  const std::string policy = "81" + s("policy") + s("default");
+  const std::string compact = log(op("compact", {s("tenant_id"), s("t"), s("policy"), policy, s("limit"), "ceffffffff"}));
+  const std::string resolve = log(op("resolve", {s("tenant_id"), s("t"), s("resolution"), kResolution.map()}));
+  const std::string evaluate = log(op("evaluate", {s("tenant_id"), s("t"), s("evaluation"), kEvaluation.map()}));
+  const std::string aggregate_request =
+      m({s("tenant_id"), s("t"), s("question_id"), "c0", s("window"), m({s("from_ms"), "01", s("to_ms"), "02"})});
+  const std::string aggregate = log(op("aggregate", {s("request"), aggregate_request}));
+  const std::string eight = "one of `commit`, `evaluate`, `get`, `aggregate`, `compact`, `verify`, `resolve`, `learn`";
+  const Case cases[] = {
+      {get, get},
+      {log(m({s("record_id"), s("r"), s("tenant_id"), s("t"), s("op"), s("get")})), get},
+      {log(m({s("op"), "02", "00", s("t"), "01", s("r")})), get},
+      {log(a({s("verify"), s("t"), s("r")})), verify},
+      {log(a({s("verify"), s("t")})), err("invalid length 1, expected struct variant DecisionLogOp::Verify with 2 elements")},
+      {log(a({s("verify"), s("t"), s("r"), s("x")})), err("invalid length 3, expected 2 elements in sequence")},
+      {compact, compact},
+      {log(a({s("compact"), s("t"), policy, "ce00000000"})),
+       log(op("compact", {s("tenant_id"), s("t"), s("policy"), policy, s("limit"), "00"}))},
+      {log(op("compact", {s("tenant_id"), s("t"), s("policy"), policy, s("limit"), "cf0000000100000000"})),
+       err("invalid value: integer `4294967296`, expected u32")},
+      {log(op("compact", {s("tenant_id"), s("t"), s("policy"), policy, s("limit"), "ff"})),
+       err("invalid value: integer `-1`, expected u32")},
+      {log(op("compact", {s("tenant_id"), s("t"), s("limit"), "01"})), err("missing field `policy`")},
+      {log(op("compact", {s("tenant_id"), s("t"), "03", "01"})),
+       err("invalid value: integer `3`, expected field index 0 <= i < 3")},
+      {log(op("compact", {s("tenant"), s("t")})),
+       err("unknown field `tenant`, expected one of `tenant_id`, `policy`, `limit`")},
+      {resolve, resolve},
+      {log(a({s("resolve"), s("t"), kResolution.seq()})), resolve},
+      {evaluate, evaluate},
+      {log(a({s("evaluate"), s("t"), kEvaluation.seq()})), evaluate},
+      // aggregate: its one field is the request
+      {log(a({s("aggregate"), a({s("t"), "c0", a({"01", "02"})})})), aggregate},
+      {log(op("aggregate", {s("request"), aggregate_request, s("tenant_id"), s("t")})),
+       err("unknown field `tenant_id`, expected `request`")},
+      {log(op("aggregate", {"01", aggregate_request})),
+       err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {log(a({s("aggregate"), aggregate_request, "c0"})), err("invalid length 2, expected 1 element in sequence")},
+      // tags
+      {log(op("Get", {})), err("unknown variant `Get`, expected " + eight)},
+      {log(m({s("op"), "08"})), err("invalid value: integer `8`, expected variant index 0 <= i < 8")},
+      {log(m({s("tenant_id"), s("t")})), err("missing field `op`")},
+      {log("90"), err("missing field `op`")},
+      {log(m({s("op"), s("get"), s("op"), s("get")})), err("duplicate field `op`")},
+      {log(op("get", {s("tenant_id"), s("t"), s("record"), s("r")})),
+       err("unknown field `record`, expected `tenant_id` or `record_id`")},
+      {log(op("get", {s("tenant_id"), s("t"), "02", s("r")})),
+       err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {log(op("learn", {s("tenant_id"), s("t"), "02", s("r")})),
+       err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      // the params: a map whose one key is `op`
+      {m({s("op"), s("get"), s("tenant_id"), s("t")}),
+       err("invalid type: string \"get\", expected internally tagged enum DecisionLogOp")},
+      {m({s("tenant_id"), s("t"), s("op"), s("get")}), err("unknown field `tenant_id`, expected `op`")},
+      {a({op("get", {s("tenant_id"), s("t"), s("record_id"), s("r")})}),
+       err("invalid type: sequence, expected struct variant Method::DecisionLog")},
+      {m({"01", "c0"}), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {"80", err("missing field `op`")},
+  };
+  check(t_log, cases);
 }
 
 }  // namespace

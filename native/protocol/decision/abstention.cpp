@@ -13,7 +13,7 @@ namespace {
 
 constexpr Field kModelFields[] = {
     {"producer", &t_str},
-    {"prompt_digest", &t_opt_str, Presence::Optional},  // written as nil when absent
+    {"prompt_digest", &t_opt_str, Presence::Default},  // written as nil when absent
 };
 constexpr Record kModel{"Model", "AbstentionResolver", kModelFields};
 

@@ -24,7 +24,7 @@ constexpr Field kIriFields[] = {{"iri", &t_str}};
 constexpr Field kUnmappedTaskFields[] = {{"text_digest", &t_str}};
 constexpr Field kInfeasibleFields[] = {{"constraints", &t_constraints}};
 constexpr Field kBudgetExhaustedFields[] = {
-    {"incumbent", &t_opt_str, Presence::Optional},  // nil when the search held none
+    {"incumbent", &t_opt_str, Presence::Default},  // nil when the search held none
     {"lower_bound", &t_canon_int},
 };
 constexpr Field kUnknownFactFields[] = {{"component_id", &t_str}, {"field", &t_str}};
@@ -59,7 +59,7 @@ constexpr Field kSolvedFields[] = {
     {"graph_digest", &t_str},
     {"slots", &assembly::t_slot_assignments},
     {"certificate", &solver::t_certificate},
-    {"topology", &assembly::t_opt_topology_plan, Presence::Optional, Skip::IfAbsent},
+    {"topology", &assembly::t_opt_topology_plan, Presence::Default, Skip::IfAbsent},
 };
 constexpr Field kAbstainedFields[] = {{"reasons", &t_abstain_reasons}};
 
