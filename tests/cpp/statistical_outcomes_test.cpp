@@ -1,8 +1,8 @@
 // The small records of statistical decisions: risk and calibration statements,
 // audit draws, trial logs, stop rules, direction maps, linear explanations,
 // statistical outcomes, outcome aggregation requests with the attribution
-// choices, and evaluation modes with replay specifications. Each case is read from hand-written
-// MessagePack and written back in the one canonical (map) form.
+// choices, and evaluation modes with replay specifications. Each case is read
+// from hand-written MessagePack and written back in the one canonical (map) form.
 #include <gtest/gtest.h>
 
 #include <string>
