@@ -54,6 +54,10 @@ TEST(StatisticalRisk, Statements) {
       {kRisk.with("method", s("conformal_risk_control")).map(),
        kRisk.with("method", s("conformal_risk_control")).map()},
       {kRisk.with("method", m({"01", "c0"})).map(), kRisk.with("method", s("conformal_risk_control")).map()},
+      // A method is named by text, or by a one-entry map; bare bytes are refused.
+      {kRisk.with("method", ov::test::b("learn_then_test")).map(),
+       err("invalid type: byte array, expected string or map")},
+      {kRisk.with("method", m({ov::test::b("learn_then_test"), "c0"})).map(), written},
       {kRisk.without("delta").map(), err("missing field `delta`")},
       {kRisk.with("epsilon", ur(0, 0)).map(), err("unit rational denominator must be non-zero")},
       {kRisk.with("delta", ur(5, 4)).map(), err("unit rational numerator exceeds its denominator")},
