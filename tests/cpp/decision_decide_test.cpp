@@ -10,6 +10,7 @@
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/market/market.hpp"
+#include "protocol/query/operators2.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 #include "roundtrip.hpp"
 
@@ -329,6 +330,25 @@ TEST(DecisionTags, TagValueIsANameOrAnIndex) {
       {m({s("policy"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
       {m({s("policy"), s("Default")}), err("unknown variant `Default`, expected " + two)},
       {m({s("policy"), b("\xff")}), err("unknown variant `\xef\xbf\xbd`, expected " + two)},
+  });
+}
+
+// ---- keys of the uniform alignment clock: the three names by exact bytes, every other key skipped
+
+TEST(DecisionTags, UniformClockSkipsKeysThatNameNoField) {
+  const Type& t = ov::protocol::query::t_fuse_clock;
+  const std::string clock = m({s("uniform"), m({s("from_ns"), "ff", s("to_ns"), "02", s("step_ns"), "01"})});
+  auto uniform = [](std::initializer_list<std::string> kv) { return m({s("uniform"), m(kv)}); };
+  check(t, {
+      {uniform({s("step_ns"), "01", s("to_ns"), "02", s("from_ns"), "ff"}), clock},
+      {uniform({b("from_ns"), "ff", b("to_ns"), "02", b("step_ns"), "01"}), clock},
+      {uniform({"00", "ff", "cc01", "02", "cf0000000000000002", "01"}), clock},
+      {uniform({s("from_ns"), "ff", s("TO_NS"), s("x"), s("to_ns"), "02", s("width_ns"), "c0", s(""), "80",
+                "07", "90", b("\xff"), "c0", s("step_ns"), "01"}),
+       clock},
+      {uniform({s("from_ns"), "ff", "03", "c0", s("to_ns"), "02", s("step_ns"), "01"}), clock},
+      {uniform({s("from_ns"), "ff", "cd0001", "c0"}), err("invalid type: integer `1`, expected field identifier")},
+      {uniform({s("from_ns"), "ff", s("to_ns"), "02"}), err("missing field `step_ns`")},
   });
 }
 

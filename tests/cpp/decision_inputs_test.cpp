@@ -63,6 +63,8 @@ TEST(DecisionDeclaredText, MapAndSequenceForms) {
       {m({s("text"), s("v"), s("key"), s("k")}), text("k", "v")},
       {m({s("key"), s("k"), "01", s("v")}), text("k", "v")},
       {m({s("key"), "c4016b", s("text"), s("")}), text("k", "")},
+      {m({"c4036b6579", s("k"), "c40474657874", s("v")}), text("k", "v")},
+      {m({"c4046e6f7465", s("k")}), err("unknown field `note`, expected `key` or `text`")},
       {m({s("key"), s("k"), s("text"), s("v"), s("note"), s("x")}),
        err("unknown field `note`, expected `key` or `text`")},
       {m({s("key"), s("k"), "02", s("v")}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
@@ -158,6 +160,7 @@ TEST(DecisionScoredOption, ProbabilityAbsentIsWrittenAsNil) {
       {m({s("option_id"), s("o"), s("probability"), "c0"}), err("missing field `score`")},
       {m({s("score"), score}), err("missing field `option_id`")},
       {a({s("o")}), err("invalid length 1, expected struct ScoredOption with 3 elements")},
+      {m({"c4096f7074696f6e5f6964", s("o"), "01", score}), without},
       {a({s("o"), score, "c0", "c0"}), err("invalid length 4, expected 3 elements in sequence")},
       {m({s("option_id"), s("o"), s("score"), score, s("rank"), "01"}),
        err("unknown field `rank`, expected one of `option_id`, `score`, `probability`")},
@@ -208,6 +211,17 @@ TEST(DecisionCarriedRecords, WrittenForms) {
   check(sv::t_level_value, {
       {a({s("-12"), "01"}), m({s("known"), s("-12"), s("unknown_selected"), "01"})},
       {m({s("known"), s("012"), s("unknown_selected"), "01"}), err("not a canonical decimal i128: 012")},
+  });
+  // An abstention reason: the tag first, its header counting the tag and the fields.
+  check(dc::t_abstain_reason, {
+      {a({s("uncovered_capability"), s("urn:c")}), m({s("reason"), s("uncovered_capability"), s("iri"), s("urn:c")})},
+      {a({s("budget_exhausted"), "c0", s("-5")}),
+       m({s("reason"), s("budget_exhausted"), s("incumbent"), "c0", s("lower_bound"), s("-5")})},
+      {a({s("unknown_fact"), s("c"), s("f")}),
+       m({s("reason"), s("unknown_fact"), s("component_id"), s("c"), s("field"), s("f")})},
+      {a({s("record_too_large"), "cd0400"}), m({s("reason"), s("record_too_large"), s("bytes"), "cd0400"})},
+      {a({s("infeasible"), a({s("x")})}), m({s("reason"), s("infeasible"), s("constraints"), a({s("x")})})},
+      {a({s("insufficient_confidence")}), "81a6726561736f6eb7696e73756666696369656e745f636f6e666964656e6365"},
   });
   check(gr::t_path_edge, {
       {a({s("r"), "01", "cc05"}), m({s("relationship"), s("r"), s("min_hops"), "01", s("max_hops"), "05"})},

@@ -195,6 +195,8 @@ TEST(DecisionRecordClassifications, NamesOfEachSet) {
       {m({s("proof"), "80"}), s("proof")},
       {m({"02", "c0"}), s("claim")},
       {m({s("proof"), "01"}), err("invalid type: integer `1`, expected unit")},
+      {b("proof"), err("invalid type: byte array, expected string or map")},
+      {m({b("claim"), "c0"}), s("claim")},
       {m({"03", "c0"}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
       {s("statistical"), err("unknown variant `statistical`, expected one of `proof`, `observation`, `claim`")},
   });
@@ -366,6 +368,28 @@ TEST(DecisionRecord, NineteenRequiredFields) {
       {kRecord.with("inputs", kInputs.with("x", "c0").map()).with("record_digest", "05").map(),
        err("unknown field `x`, expected " + kInputNames)},
       {s("r"), err("invalid type: string \"r\", expected struct DecisionRecord")},
+  };
+  check(dec::t_decision_record, cases);
+}
+
+TEST(DecisionRecord, CandidateSourceAndEliminations) {
+  const std::string kinds17 = "dc0011" + repeat(s("tool"), 17);
+  const std::string library = m({s("source"), s("agent_library"), s("kinds"), a({s("tool")}), s("classification_under"), "c0"});
+  const std::string graph = m({s("source"), s("graph"), s("plan_digest"), s("g")});
+  const std::string declared = m({s("source"), s("declared"), s("options_digest"), s("o")});
+  const auto with_source = [](const std::string& source) { return kRecord.with("candidate_source", source).map(); };
+  const auto written_source = [](const std::string& source) {
+    return record_written().with("candidate_source", source).map();
+  };
+  const Case cases[] = {
+      {with_source(m({s("source"), s("agent_library"), s("kinds"), a({s("tool")})})), written_source(library)},
+      {with_source(a({s("agent_library"), a({s("tool")})})), written_source(library)},
+      {with_source(graph), written_source(graph)},
+      {with_source(m({s("source"), "02", s("options_digest"), s("o")})), written_source(declared)},
+      {with_source(m({s("source"), s("agent_library"), s("kinds"), kinds17})), err("collection exceeds 16 items")},
+      {with_source(m({s("source"), "03"})), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {with_source(m({s("source"), s("graph")})), err("missing field `plan_digest`")},
+      {kRecord.with("eliminated", a({m({s("component_id"), s("c")})})).map(), err("missing field `violation`")},
   };
   check(dec::t_decision_record, cases);
 }

@@ -1,12 +1,15 @@
 // The small records of statistical decisions: risk and calibration statements,
-// audit draws, trial logs, direction maps, linear explanations, statistical
-// outcomes and outcome aggregation requests. Each case is read from hand-written
-// MessagePack and written back in the one canonical (map) form.
+// audit draws, trial logs, stop rules, direction maps, linear explanations,
+// statistical outcomes, outcome aggregation requests with the attribution
+// choices, and evaluation modes with replay specifications. Each case is read
+// from hand-written MessagePack and written back in the one canonical (map) form.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "protocol/decision/decision.hpp"
+#include "protocol/query/operators2.hpp"
+#include "protocol/retrieval/retrieval.hpp"
 #include "roundtrip.hpp"
 
 namespace {
@@ -51,6 +54,10 @@ TEST(StatisticalRisk, Statements) {
       {kRisk.with("method", s("conformal_risk_control")).map(),
        kRisk.with("method", s("conformal_risk_control")).map()},
       {kRisk.with("method", m({"01", "c0"})).map(), kRisk.with("method", s("conformal_risk_control")).map()},
+      // A method is named by text, or by a one-entry map; bare bytes are refused.
+      {kRisk.with("method", ov::test::b("learn_then_test")).map(),
+       err("invalid type: byte array, expected string or map")},
+      {kRisk.with("method", m({ov::test::b("learn_then_test"), "c0"})).map(), written},
       {kRisk.without("delta").map(), err("missing field `delta`")},
       {kRisk.with("epsilon", ur(0, 0)).map(), err("unit rational denominator must be non-zero")},
       {kRisk.with("delta", ur(5, 4)).map(), err("unit rational numerator exceeds its denominator")},
@@ -271,6 +278,170 @@ TEST(StatisticalOutcomes, Refusals) {
       {kAdvisory.with("scores", many("c0", 65)).map(), err("collection exceeds 64 items")},
       {kAbstained.with("reasons", many("c0", 65)).map(), err("collection exceeds 64 items")},
       {kActed.with("risk", kRisk.without("delta").map()).map(), err("missing field `delta`")},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kFolds = m({s("train"), "0a", s("test"), "02", s("step"), "01", s("purge"), "00", s("embargo"), "00"});
+const std::string kBudget = m({s("cap"), qv("pico", "05"), s("rule"), s("proportional")});
+const std::string kTrials = m({s("declared"), "03", s("searched"), "07"});
+const Entries kSpec{{{"folds", kFolds}, {"budget", kBudget}, {"env", s("policy_independent")}, {"refit", "c0"},
+                     {"trials", kTrials}, {"incumbent", "c0"}, {"supersedes", "c0"}}};
+const std::string kDraft = m({s("candidate"), s("draft_artifact"), s("sha256"), s("ABC"), s("length"), "03"});
+const std::string kRefit = m({s("head_kind"), s("option_attention"), s("optimiser"),
+                              m({s("max_iterations"), "cd03e8", s("tolerance"), qv("q32", "01"), s("seed"), "2a"})});
+
+std::string replay(const std::string& spec) { return m({s("mode"), s("replay"), s("spec"), spec}); }
+
+TEST(StatisticalReplay, EvalModes) {
+  const std::string off = m({s("mode"), s("off_policy")});
+  const std::string spec = kSpec.map();
+  const std::string full = kSpec.with("env", s("policy_dependent")).with("refit", kRefit).with("incumbent", kDraft)
+                               .with("supersedes", s("r1")).map();
+  check(d::t_eval_mode, {
+      {off, off},
+      {a({s("off_policy")}), off},
+      // Absent optional values of a replay specification are written as nil: always seven entries.
+      {replay(m({s("folds"), kFolds, s("budget"), kBudget, s("env"), s("policy_independent"), s("trials"), kTrials})),
+       replay(spec)},
+      {replay(full), replay(full)},
+      {a({s("replay"), a({a({"0a", "02", "01", "00", "00"}), a({a({s("pico"), "05"}), s("proportional")}),
+                          s("policy_independent"), "c0", a({"03", "07"})})}),
+       replay(spec)},
+      {m({s("mode"), s("off_policy"), s("spec"), spec, s("x"), "01"}), off},
+      {a({s("off_policy"), spec}), err("invalid length 1, expected 0 elements in sequence")},
+      {m({s("mode"), s("replay")}), err("missing field `spec`")},
+      {m({s("mode"), s("replay"), s("spec"), spec, s("x"), "01"}), err("unknown field `x`, expected `spec`")},
+      {m({s("mode"), s("replay"), s("spec"), "c0"}), err("invalid type: unit value, expected struct ReplaySpec")},
+      {"80", err("missing field `mode`")},
+  });
+}
+
+TEST(StatisticalReplay, Specs) {
+  const std::string spec = kSpec.map();
+  check(d::t_replay_spec, {
+      {spec, spec},
+      {a({kFolds, kBudget, s("policy_independent")}),
+       err("invalid length 4, expected struct ReplaySpec with 7 elements")},
+      {m({s("budget"), kBudget, s("env"), s("policy_independent")}), err("missing field `folds`")},
+      {m({s("env"), s("policy_independent"), s("env"), s("policy_dependent")}), err("duplicate field `env`")},
+      {kSpec.with("env", m({s("policy_dependent"), "80"})).map(), kSpec.with("env", s("policy_dependent")).map()},
+      {kSpec.with("env", m({s("policy_dependent"), "01"})).map(), err("invalid type: integer `1`, expected unit")},
+      {kSpec.with("env", "80").map(), err("invalid value: map, expected map with a single key")},
+      {kSpec.with("env", "01").map(), err("invalid type: integer `1`, expected string or map")},
+      {kSpec.with("budget", m({s("cap"), qv("pico", "05"), s("rule"), m({"00", "c0"})})).map(), spec},
+      {kSpec.with("budget", m({s("cap"), qv("pico", "05"), s("rule"), s("even")})).map(),
+       err("unknown variant `even`, expected `proportional`")},
+      {kSpec.with("trials", m({s("declared"), "03"})).map(), err("missing field `searched`")},
+      {kSpec.with("folds", a({"01", "02", "03", "04"})).map(),
+       err("invalid length 4, expected struct WalkForward with 5 elements")},
+  });
+}
+
+TEST(StatisticalReplay, Candidates) {
+  const std::string head = m({s("component_id"), s("c"), s("kind"), s("model_profile"), s("definition_digest"), s("d")});
+  const std::string published = m({s("candidate"), s("published_head"), s("head"), head});
+  check(d::t_eval_candidate, {
+      {published, published},
+      {m({s("head"), head, s("candidate"), "01"}), published},
+      {kDraft, kDraft},
+      {m({s("sha256"), s("ABC"), s("length"), "03", s("candidate"), s("draft_artifact")}), kDraft},
+      {a({s("draft_artifact"), s("ABC"), "03"}), kDraft},
+      {m({s("candidate"), s("draft_artifact"), s("sha256"), s("ABC")}), err("missing field `length`")},
+      {m({s("candidate"), s("draft_artifact")}), err("missing field `sha256`")},
+      {m({s("candidate"), s("draft_artifact"), s("sha256"), s("x"), s("length"), "03", s("note"), "01"}),
+       err("unknown field `note`, expected `sha256` or `length`")},
+      {m({s("candidate"), s("draft_artifact"), s("sha256"), s("x"), s("length"), "ff"}),
+       err("invalid value: integer `-1`, expected u64")},
+      {"80", err("missing field `candidate`")},
+      {a({}), err("missing field `candidate`")},
+      {a({s("draft_artifact"), s("x")}),
+       err("invalid length 1, expected struct variant EvalCandidate::DraftArtifact with 2 elements")},
+      {a({s("draft_artifact"), s("x"), "03", "04"}), err("invalid length 3, expected 2 elements in sequence")},
+  });
+}
+
+}  // namespace
+
+namespace {
+
+namespace q = ov::protocol::query;
+namespace r = ov::protocol::retrieval;
+
+TEST(StatisticalTrials, StopRules) {
+  const std::string quorum = m({s("rule"), s("quorum"), s("k"), "02", s("n"), "03"});
+  check(d::t_stop_rule, {
+      {m({s("n"), "03", s("rule"), s("max_rounds")}), m({s("rule"), s("max_rounds"), s("n"), "03"})},
+      {a({s("quorum"), "02", "03"}), quorum},
+      {a({s("quorum"), "02"}), err("invalid length 1, expected struct variant StopRule::Quorum with 2 elements")},
+      {m({s("rule"), s("quorum"), s("k"), "02"}), err("missing field `n`")},
+      {m({s("rule"), s("quorum"), s("k"), "02", s("n"), "03", s("x"), "01"}),
+       err("unknown field `x`, expected `k` or `n`")},
+      // Rules without fields drop whatever stands beside their tag.
+      {m({s("rule"), s("budget"), s("x"), "01"}), m({s("rule"), s("budget")})},
+      {a({s("budget")}), m({s("rule"), s("budget")})},
+      {a({s("budget"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
+      {m({s("rule"), "01", s("k"), "00", s("n"), "00"}), m({s("rule"), s("quorum"), s("k"), "00", s("n"), "00"})},
+      {m({s("rule"), "05"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {m({s("rule"), s("MaxRounds")}),
+       err("unknown variant `MaxRounds`, expected one of `max_rounds`, `quorum`, `verifier_pass`, `budget`, `deadline`")},
+      {m({s("rule"), s("verifier_pass"), s("max_rounds"), "ccff"}),
+       m({s("rule"), s("verifier_pass"), s("max_rounds"), "ccff"})},
+      {m({s("rule"), s("verifier_pass"), s("max_rounds"), "cd0100"}),
+       err("invalid value: integer `256`, expected u8")},
+      {m({s("rule"), s("verifier_pass"), s("max_rounds"), "ff"}), err("invalid value: integer `-1`, expected u8")},
+      {m({s("rule"), s("budget"), s("rule"), s("deadline")}), err("duplicate field `rule`")},
+      {s("budget"), err("invalid type: string \"budget\", expected internally tagged enum StopRule")},
+  });
+}
+
+TEST(StatisticalAggregation, AttributionChoices) {
+  const std::string percentile = m({s("Percentile"), m({s("p"), "5a"})});
+  const std::string sampled = m({s("ShapleySampled"), m({s("samples"), "cd03e8", s("seed"), "2a"})});
+  const std::string owen = m({s("Owen"), m({s("by"), s("team")})});
+  check(q::t_attribution_value, {
+      {s("Max"), s("Max")},
+      // Keys that name no field are skipped with their values.
+      {m({s("Percentile"), m({s("p"), "5a", s("q"), "01"})}), percentile},
+      {m({s("Percentile"), "80"}), err("missing field `p`")},
+      {s("Percentile"), err("invalid type: unit variant, expected struct variant")},
+      {m({s("Percentile"), a({"5a", "01"})}), err("invalid length 2, expected 1 element in sequence")},
+      {m({s("Percentile"), m({s("p"), "cd0100"})}), err("invalid value: integer `256`, expected u8")},
+      {m({s("Sum"), "c0", s("Max"), "c0"}), err("invalid value: map, expected map with a single key")},
+  });
+  check(q::t_attribution_method, {
+      {m({s("ShapleySampled"), a({"cd03e8", "2a"})}), sampled},
+      {m({s("ShapleySampled"), m({s("seed"), "2a", s("samples"), "cd03e8"})}), sampled},
+      // A text key is always a name, never an index.
+      {m({s("2"), a({"cd03e8", "2a"})}),
+       err("unknown variant `2`, expected one of `Linear`, `Shapley`, `ShapleySampled`, `Owen`")},
+      {m({"03", a({s("team")})}), owen},
+      {owen, owen},
+      {m({"04", "c0"}), err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
+      {m({s("Shapley"), "01"}), err("invalid type: integer `1`, expected unit")},
+  });
+  check(q::t_attribution_input, {
+      {m({s("Score"), "c0"}), s("Score")},
+      {m({s("Property"), a({s("weight")})}), m({s("Property"), m({s("name"), s("weight")})})},
+      {"01", err("invalid type: integer `1`, expected string or map")},
+  });
+}
+
+TEST(StatisticalCalibration, CalibrationWire) {
+  const std::string wire = m({s("interval"), a({"cb3ff0000000000000", "cb4004000000000000"}),
+                              s("level"), "cb3fe0000000000000", s("evidence_count"), "03"});
+  check(r::t_calibration_wire, {
+      // An integer end point is taken as a float; an extra key is dropped.
+      {m({s("interval"), a({"01", "cb4004000000000000"}), s("level"), "cb3fe0000000000000",
+          s("evidence_count"), "03", s("x"), "01"}),
+       wire},
+      {m({s("interval"), a({"01"}), s("level"), "cb3fe0000000000000", s("evidence_count"), "03"}),
+       err("invalid length 1, expected a tuple of size 2")},
+      {a({a({"01", "02"}), "cb3fe0000000000000"}),
+       err("invalid length 2, expected struct CalibrationWire with 3 elements")},
   });
 }
 

@@ -89,6 +89,20 @@ extern const codec::Record kSlateAttributionRequest, kOutcomeAggregateRequest;
 extern const codec::Type t_slate_attribution_method, t_slate_attribution_request,
     t_outcome_aggregate_request;
 
+// How a candidate is evaluated: EvalMode, tagged by "mode": off_policy | replay
+// {spec}. ReplaySpec: folds (WalkForward: train, test, step, purge, embargo, u32
+// each), budget (SharedCap), env (policy_independent | policy_dependent), refit
+// (RefitSpec {head_kind, optimiser}, nil when none), trials (TrialLog), incumbent
+// (EvalCandidate, nil when none), supersedes (text, nil when none); all seven
+// always written. EvalCandidate, tagged by "candidate": draft_artifact {sha256,
+// length} | published_head {head (ComponentDependency)}. HeadKind:
+// weighted_features | listwise_logistic | option_attention. OptimiserSpec:
+// max_iterations (u32), tolerance (QuantisedValue), seed (u64).
+extern const codec::Enum kHeadKind, kReplayEnv, kEvalCandidate, kEvalMode;
+extern const codec::Record kWalkForward, kOptimiserSpec, kRefitSpec, kReplaySpec;
+extern const codec::Type t_head_kind, t_replay_env, t_eval_candidate, t_eval_mode, t_walk_forward,
+    t_optimiser_spec, t_refit_spec, t_replay_spec;
+
 }  // namespace ov::protocol::decision
 
 // ---- decide requests, decision query requests and time windows
