@@ -160,6 +160,8 @@ TEST(DecisionAbstainReason, VariantsAndFields) {
       {"81" + s("reason") + "0a", err("invalid value: integer `10`, expected variant index 0 <= i < 10")},
       {"81" + s("reason") + s("Infeasible"), err("unknown variant `Infeasible`, expected " + ten)},
       {"81" + s("iri") + s("x"), err("missing field `reason`")},
+      {"81" + s("reason") + "cd0001", err("invalid type: integer `1`, expected variant identifier")},
+      {"81" + s("reason") + "cc09", unsure},
       {"90", err("missing field `reason`")},
       {s("infeasible"), err("invalid type: string \"infeasible\", expected internally tagged enum AbstainReason")},
   };
@@ -177,9 +179,17 @@ const std::string kSlot =
     m({s("slot"), s("s1"),
        s("component"), m({s("component_id"), s("c1"), s("kind"), s("tool"), s("definition_digest"), s("d1")})});
 
+// A topology plan with no slots, a round cap, no leases and no allowances, its
+// makespan left out.
+const std::string kPlan =
+    m({s("class_iri"), s("urn:topo:star"), s("slots"), "90", s("stop"), m({s("rule"), s("max_rounds"), s("n"), "03"}),
+       s("lease"), m({s("per_cell"), "90", s("priority"), s("interactive")}), s("allowances"), "90"});
+
 TEST(DecisionOutcome, SolvedAndAbstained) {
   const std::string solved = m({s("outcome"), s("solved"), s("graph_digest"), s("g"), s("slots"), a({kSlot}),
                                 s("certificate"), kCertificate});
+  const std::string solved_planned = m({s("outcome"), s("solved"), s("graph_digest"), s("g"), s("slots"), a({kSlot}),
+                                        s("certificate"), kCertificate, s("topology"), kPlan});
   const std::string abstained = m({s("outcome"), s("abstained"), s("reasons"), "90"});
   const std::string one_reason = "81" + s("reason") + s("insufficient_confidence");
   const Case cases[] = {
@@ -188,6 +198,8 @@ TEST(DecisionOutcome, SolvedAndAbstained) {
           s("outcome"), "00"}),
        solved},
       {a({s("solved"), s("g"), a({kSlot}), kCertificate}), solved},
+      {solved_planned, solved_planned},  // a planned topology is written: five entries
+      {a({s("solved"), s("g"), a({kSlot}), kCertificate, kPlan}), solved_planned},
       {a({s("solved"), s("g"), a({kSlot})}),
        err("invalid length 2, expected struct variant DecisionOutcome::Solved with 4 elements")},
       {m({s("outcome"), s("solved"), s("graph_digest"), s("g"), s("slots"), list(65, kSlot), s("certificate"),
@@ -308,6 +320,19 @@ TEST(DecisionOutcomeEvaluation, Forms) {
       {kEvaluation.keyed("success", "07"), err("invalid value: integer `7`, expected field index 0 <= i < 7")},
   };
   check(dc::t_decision_outcome_evaluation, cases);
+}
+
+TEST(DecisionOutcomeEvaluation, ProducerForm) {
+  const Entries labelled{{{"evaluation_id", s("e1")}, {"class", s("claim")}, {"producer", s("p")},
+                          {"selected_agent", s("a1")}, {"lease_holder", s("l1")}, {"fidelity", s("cancelled")},
+                          {"success", "c2"}}};
+  check(dc::t_outcome_evaluation, {
+      {labelled.map(), labelled.map()},
+      {labelled.seq(), labelled.map()},
+      {labelled.without("success").map(), labelled.with("success", "c0").map()},
+      {labelled.with("record_id", s("r")).map(), err("unknown field `record_id`, expected " + labelled.names())},
+      {header(false, 5) + labelled.values(5), err("invalid length 5, expected struct OutcomeEvaluation with 7 elements")},
+  });
 }
 
 // ---- decision-log operations
