@@ -159,6 +159,12 @@ def test_decision_log_bodies(op, expected):
             "`verify`, `resolve`, `learn`",
         ),
         ({"op": {"tenant_id": "t"}}, "missing field `op`"),
+        pytest.param(
+            {"op": {"tenant_id": 5, "op": "Get"}},
+            "unknown variant `Get`, expected one of `commit`, `evaluate`, `get`, `aggregate`, `compact`, "
+            "`verify`, `resolve`, `learn`",
+            id="tag-before-body",
+        ),
         ({"op": []}, "missing field `op`"),
         ({"op": Raw(b"\x82\xa2op\xa3get\xa2op\xa3get")}, "duplicate field `op`"),
         (
