@@ -12,6 +12,7 @@
 #include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
 #include "protocol/connector/fleet.hpp"
+#include "protocol/decision/decision.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
@@ -469,11 +470,11 @@ const Variant kVariants[kMethodCount] = {
     {"AgentAssemble", {}, S, nullptr, &assembly::kAgentAssemble},
     {"CapabilityCoverage", {}, S, nullptr, &assembly::kCapabilityCoverage},
     {"GuardrailEntailment", {}, S, nullptr, &assembly::kGuardrailEntailment},
-    {"DecisionCommit", {}, P},
-    {"Decide", {}, P},
+    {"DecisionCommit", {}, S, nullptr, &decision::kDecisionCommit},
+    {"Decide", {}, S, nullptr, &decision::kDecide},
     {"DecisionFit", {}, P},
     {"DecisionEval", {}, P},
-    {"DecisionLog", {}, P},
+    {"DecisionLog", {}, S, nullptr, &decision::kDecisionLog},
     {"Solve", {}, P},
     {"ConnectorPack", {}, S, nullptr, &connector::kConnectorPack},
     {"SourceIngest", {}, S, nullptr, &ingest::kSourceIngest},
@@ -504,7 +505,7 @@ const Variant kVariants[kMethodCount] = {
     {"TelemetryDerive", {}, P},
     {"FinanceMarket", {}, P},
     {"FinanceSignalModels", {}, P},
-    {"RetireSealedRecord", {}, P},
+    {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
 }  // namespace

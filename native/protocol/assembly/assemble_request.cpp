@@ -4,22 +4,12 @@
 #include "protocol/assembly/assembly.hpp"
 
 #include "protocol/agent_library/agent_library.hpp"
-#include "protocol/component/component.hpp"
 
 namespace ov::protocol::assembly {
 
 using namespace ov::codec;
 
 namespace {
-
-constexpr Field kPinnedFields[] = {{"component", &component::t_component_dependency}};
-constexpr Record kPinned{"Pinned", "DecisionPolicyRef", kPinnedFields};
-
-// `default` passes any other entry of its map over unread.
-constexpr Variant kPolicies[] = {
-    {"default", "Default"},
-    {"pinned", "Pinned", Form::Struct, nullptr, &kPinned},
-};
 
 constexpr Field kBudgetFields[] = {
     {"node_budget", &t_u64},
@@ -28,8 +18,6 @@ constexpr Field kBudgetFields[] = {
 
 }  // namespace
 
-constinit const Enum kDecisionPolicyRef{"DecisionPolicyRef", Repr::Internal, "policy", {}, kPolicies};
-constinit const Type t_decision_policy_ref{.k = K::Enum, .enm = &kDecisionPolicyRef};
 constinit const Record kSolverBudget{"SolverBudget", {}, kBudgetFields};
 constinit const Type t_solver_budget{.k = K::Record, .rec = &kSolverBudget};
 

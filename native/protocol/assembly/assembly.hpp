@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codec/schema.hpp"
+#include "protocol/decision/decision.hpp"
 
 namespace ov::protocol::assembly {
 
@@ -107,11 +108,10 @@ extern const codec::Type t_topology_inputs, t_opt_topology_inputs;
 // (free text, nil when none). t_template_param_kinds is that bounded kinds list.
 extern const codec::Record kLibraryCandidateScope;
 extern const codec::Type t_library_candidate_scope, t_template_param_kinds;
-// DeclaredNumber {key, q32 (i64)}, DeclaredText {key, text}; DeclaredOption:
-// option_id, classification (at most 16 texts), numbers (32), texts (8), the
-// three lists empty when missing; t_declared_options holds at most 64 options.
-extern const codec::Record kDeclaredNumber, kDeclaredText, kDeclaredOption;
-extern const codec::Type t_declared_number, t_declared_text, t_declared_option, t_declared_options;
+// Declared options are decision records; the declared candidate source holds them.
+using decision::kDeclaredNumber, decision::kDeclaredText, decision::kDeclaredOption;
+using decision::t_declared_number, decision::t_declared_text, decision::t_declared_option,
+    decision::t_declared_options;
 // CandidateSource, tagged by "source": agent_library {scope} | graph {graph,
 // plan} | declared {options}.
 extern const codec::Enum kCandidateSource;
@@ -127,10 +127,10 @@ extern const codec::Type t_topology_caps, t_topology_requirements;
 extern const codec::Record kAssemblyConstraints, kAssemblyRequirements;
 extern const codec::Type t_assembly_constraints, t_assembly_requirements;
 
-// DecisionPolicyRef, tagged by "policy": default | pinned {component}.
+// The policy reference of a request belongs to the decision records.
+using decision::kDecisionPolicyRef;
+using decision::t_decision_policy_ref;
 // SolverBudget: node_budget (u64), max_why_not_per_slot (u8), both required.
-extern const codec::Enum kDecisionPolicyRef;
-extern const codec::Type t_decision_policy_ref;
 extern const codec::Record kSolverBudget;
 extern const codec::Type t_solver_budget;
 // AssemblyRequest: tenant_id, requirements, candidates, templates (at most 8

@@ -1,6 +1,6 @@
 // Where the candidates of a decision or an assembly come from: the agent library
 // within a scope of entry kinds, a graph with the plan that selects them, or
-// options the caller declares inline.
+// options the caller declares inline (the options themselves are decision records).
 //
 // Nothing is looked up: classification bounds and labels are free texts, option
 // identifiers may repeat and the kinds list keeps its order and repeats. Every
@@ -8,6 +8,7 @@
 #include "protocol/assembly/assembly.hpp"
 
 #include "protocol/component/component.hpp"
+#include "protocol/decision/decision.hpp"
 #include "protocol/query/query.hpp"
 
 namespace ov::protocol::assembly {
@@ -24,43 +25,16 @@ constexpr Field kScopeFields[] = {
     {"classification_under", &t_opt_str, Presence::Default},
 };
 
-constexpr Field kNumberFields[] = {{"key", &t_str}, {"q32", &t_i64}};
-constexpr Field kTextFields[] = {{"key", &t_str}, {"text", &t_str}};
-
 }  // namespace
 
 constinit const Record kLibraryCandidateScope{"LibraryCandidateScope", {}, kScopeFields};
 constinit const Type t_library_candidate_scope{.k = K::Record, .rec = &kLibraryCandidateScope};
-constinit const Record kDeclaredNumber{"DeclaredNumber", {}, kNumberFields};
-constinit const Type t_declared_number{.k = K::Record, .rec = &kDeclaredNumber};
-constinit const Record kDeclaredText{"DeclaredText", {}, kTextFields};
-constinit const Type t_declared_text{.k = K::Record, .rec = &kDeclaredText};
-
-namespace {
-
-constexpr Type t_labels{.k = K::List, .sub = &t_str, .n = 16};
-constexpr Type t_numbers{.k = K::List, .sub = &t_declared_number, .n = 32};
-constexpr Type t_texts{.k = K::List, .sub = &t_declared_text, .n = 8};
-
-// The lists are empty when missing but a nil list is refused; all four are written.
-constexpr Field kOptionFields[] = {
-    {"option_id", &t_str},
-    {"classification", &t_labels, Presence::Default},
-    {"numbers", &t_numbers, Presence::Default},
-    {"texts", &t_texts, Presence::Default},
-};
-
-}  // namespace
-
-constinit const Record kDeclaredOption{"DeclaredOption", {}, kOptionFields};
-constinit const Type t_declared_option{.k = K::Record, .rec = &kDeclaredOption};
-constinit const Type t_declared_options{.k = K::List, .sub = &t_declared_option, .n = 64};
 
 namespace {
 
 constexpr Field kAgentLibraryFields[] = {{"scope", &t_library_candidate_scope}};
 constexpr Field kGraphFields[] = {{"graph", &t_str}, {"plan", &query::t_plan}};
-constexpr Field kDeclaredFields[] = {{"options", &t_declared_options}};
+constexpr Field kDeclaredFields[] = {{"options", &decision::t_declared_options}};
 
 constexpr Record kAgentLibrary{"AgentLibrary", "CandidateSource", kAgentLibraryFields};
 constexpr Record kGraph{"Graph", "CandidateSource", kGraphFields};

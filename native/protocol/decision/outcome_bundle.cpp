@@ -2,6 +2,8 @@
 // delegated to whom under which lease, the result and its artifacts, the
 // digests the run was bound to, and how complete its record is.
 // `result_ref` and `result_digest` are left out when none (22 to 24 entries).
+// The four lists may be left out and read as empty (a sequence may therefore
+// stop before the observation references); nil is not an empty list.
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/evolution/evolution.hpp"
@@ -28,9 +30,9 @@ constexpr Field kBundleFields[] = {
     {"run_id", &t_str},
     {"result_ref", &t_opt_str, Presence::Optional, Skip::IfAbsent},
     {"result_digest", &t_opt_str, Presence::Optional, Skip::IfAbsent},
-    {"artifacts", &t_artifacts},
+    {"artifacts", &t_artifacts, Presence::Default},
     {"trace_ref", &t_str},
-    {"tool_call_refs", &t_str_list},
+    {"tool_call_refs", &t_str_list, Presence::Default},
     {"outcome_ref", &t_str},
     {"capability_digest", &t_str},
     {"catalog_digest", &t_str},
@@ -38,9 +40,9 @@ constexpr Field kBundleFields[] = {
     {"model_digest", &t_str},
     {"event_sequence", &t_u64},
     {"completeness", &work::t_run_completion_state},
-    {"missing_refs", &t_str_list},
+    {"missing_refs", &t_str_list, Presence::Default},
     {"outbox_id", &t_str},
-    {"langfuse_observation_refs", &t_observations},
+    {"langfuse_observation_refs", &t_observations, Presence::Default},
 };
 
 }  // namespace

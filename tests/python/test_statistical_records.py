@@ -1,0 +1,100 @@
+"""Statistical records inside request frames: the question of a `Decide` request.
+
+A statistical question is a map or the sequence of its three values (identifier, kind, safety);
+kind and safety are unit enumerations read from their name, or from a one-entry map whose key is
+the name or the index and whose value is nil or an empty map. The question is written back as a
+map of three entries, kind and safety as their names. The tests check the worked bytes, the
+accepted spellings and the refusals, and that every canonical body is a fixed point.
+"""
+
+from __future__ import annotations
+
+import msgpack
+import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
+
+from orvane.numeric import _canonical_request_body
+from request_frames import Raw, as_frame, value_body, value_error
+
+KINDS = ("route", "rank", "classify", "resolve_entity", "schema_mapping", "template_choice",
+         "retrieval_plan", "ingestion_lane", "enrichment_schedule", "pre_tool_risk",
+         "connector_event_triage", "connector_tool_choice", "connector_write_back", "tool_subset",
+         "harness_config")
+SAFETIES = ("ordinary", "security", "policy", "write_back", "irreversible")
+
+DEP = {"component_id": "c1", "kind": "tool", "definition_digest": "d1"}
+
+
+def decide(question) -> dict:
+    return {"request": {"tenant_id": "t", "question": question, "candidates": {"source": "declared", "options": []},
+                        "feature_schema": DEP, "policy": {"policy": "default"}}}
+
+
+def question_of(out: bytes):
+    return msgpack.unpackb(out, raw=False, strict_map_key=False)["params"]["request"]["question"]
+
+
+def written_question(out: bytes) -> bytes:
+    """The question's bytes as written: from its key to the key after it."""
+    start = out.index(b"\xa8question") + len(b"\xa8question")
+    return out[start:out.index(b"\xaacandidates")]
+
+
+def test_worked_bytes():
+    out = value_body("Decide", decide({"question_id": "q", "kind": "connector_event_triage", "safety": "write_back"}))
+    assert written_question(out) == (b"\x83\xabquestion_id\xa1q\xa4kind\xb6connector_event_triage"
+                                     b"\xa6safety\xaawrite_back")
+    assert _canonical_request_body(as_frame(out)) == out
+
+
+@pytest.mark.parametrize("given_question", [
+    {"safety": "policy", "question_id": "x", "kind": "rank"},
+    ["x", "rank", "policy"],
+    {"question_id": "x", "kind": {"rank": None}, "safety": "policy"},
+    {"question_id": "x", "kind": {"rank": {}}, "safety": "policy"},
+    {"question_id": "x", "kind": {1: None}, "safety": {2: None}},
+    {0: "x", 1: "rank", 2: "policy"},
+    {b"question_id": "x", b"kind": "rank", "safety": {b"policy": None}},
+])
+def test_spellings_of_one_question(given_question):
+    out = value_body("Decide", decide(given_question))
+    assert written_question(out) == b"\x83\xabquestion_id\xa1x\xa4kind\xa4rank\xa6safety\xa6policy"
+
+
+FIFTEEN = "one of " + ", ".join(f"`{k}`" for k in KINDS)
+
+
+@pytest.mark.parametrize(("given_question", "message"), [
+    ({"question_id": "x", "kind": {"rank": 1}, "safety": "policy"}, "invalid type: integer `1`, expected unit"),
+    ({"question_id": "x", "kind": {15: None}, "safety": "policy"},
+     "invalid value: integer `15`, expected variant index 0 <= i < 15"),
+    ({"question_id": "x", "kind": 1, "safety": "policy"}, "invalid type: integer `1`, expected string or map"),
+    ({"question_id": "x", "kind": b"rank", "safety": "policy"}, "invalid type: byte array, expected string or map"),
+    ({"question_id": "x", "kind": {}, "safety": "policy"}, "invalid value: map, expected map with a single key"),
+    ({"question_id": "x", "kind": "Route", "safety": "policy"}, f"unknown variant `Route`, expected {FIFTEEN}"),
+    ({"question_id": "x", "kind": "rank", "safety": {5: None}},
+     "invalid value: integer `5`, expected variant index 0 <= i < 5"),
+    ({"question_id": "x", "kind": "rank", "safety": "policy", "extra": 1},
+     "unknown field `extra`, expected one of `question_id`, `kind`, `safety`"),
+    ({"question_id": "x"}, "missing field `kind`"),
+    ({"question_id": "x", "question_id ": "y"}, "unknown field `question_id `, expected one of `question_id`, "
+                                                 "`kind`, `safety`"),
+    ({"question_id": "x", 3: "rank"}, "invalid value: integer `3`, expected field index 0 <= i < 3"),
+    (["x", "route"], "invalid length 2, expected struct StatisticalQuestion with 3 elements"),
+    (["x", "route", "ordinary", None], "invalid length 4, expected 3 elements in sequence"),
+])
+def test_refusals(given_question, message):
+    assert message in value_error("Decide", decide(given_question))
+
+
+@settings(max_examples=60, deadline=None)
+@given(question_id=st.text(max_size=12), kind=st.integers(0, 14), safety=st.integers(0, 4),
+       as_index=st.booleans(), as_sequence=st.booleans())
+def test_canonical_body_is_a_fixed_point(question_id, kind, safety, as_index, as_sequence):
+    k = {kind: None} if as_index else KINDS[kind]
+    s = {SAFETIES[safety]: {}} if as_index else SAFETIES[safety]
+    question = [question_id, k, s] if as_sequence else {"safety": s, "kind": k, "question_id": question_id}
+    out = value_body("Decide", decide(question))
+    assert question_of(out) == {"question_id": question_id, "kind": KINDS[kind], "safety": SAFETIES[safety]}
+    assert _canonical_request_body(as_frame(out)) == out
