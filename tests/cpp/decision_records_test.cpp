@@ -452,4 +452,23 @@ TEST(DecisionFieldSets, VariantNamesMatchExactly) {
   });
 }
 
+// The topology of a solved outcome, as the decision writers give it.
+TEST(DecisionTopologyPlan, WrittenForm) {
+  const std::string lease = m({s("per_cell"), "90", s("priority"), s("hydration")});
+  const std::string stop = m({s("rule"), s("budget")});
+  const std::string five = m({s("class_iri"), s("urn:t"), s("slots"), "90", s("stop"), stop, s("lease"), lease,
+                              s("allowances"), "90"});
+  const std::string six = m({s("class_iri"), s("urn:t"), s("slots"), "90", s("stop"), stop, s("lease"), lease,
+                             s("allowances"), "90", s("makespan_ms"), "cd03e8"});
+  check(ov::protocol::assembly::t_topology_plan, {
+      {m({s("class_iri"), s("urn:t"), s("slots"), "90", s("stop"), stop, s("lease"),
+          m({s("per_cell"), "90", s("priority"), m({"02", "c0"})})}),
+       five},
+      {m({s("class_iri"), s("urn:t"), s("slots"), "90", s("stop"), stop, s("lease"), lease, s("allowances"), "90",
+          s("makespan_ms"), "c0"}),
+       five},
+      {a({s("urn:t"), "90", stop, a({"90", s("hydration")}), "90", "cd03e8"}), six},
+  });
+}
+
 }  // namespace
