@@ -1,4 +1,5 @@
-"""Statistical records inside request frames: the question of a `Decide` request.
+"""Statistical records inside request frames: the question of a `Decide` request and the
+statistical decision record of a `DecisionLog` commit.
 
 A statistical question is a map or the sequence of its three values (identifier, kind, safety);
 kind and safety are unit enumerations read from their name, or from a one-entry map whose key is
@@ -97,4 +98,82 @@ def test_canonical_body_is_a_fixed_point(question_id, kind, safety, as_index, as
     question = [question_id, k, s] if as_sequence else {"safety": s, "kind": k, "question_id": question_id}
     out = value_body("Decide", decide(question))
     assert question_of(out) == {"question_id": question_id, "kind": KINDS[kind], "safety": SAFETIES[safety]}
+    assert _canonical_request_body(as_frame(out)) == out
+
+
+# --- the statistical decision record inside a DecisionLog commit ------------------------------
+
+UR = {"numerator": 1, "denominator": 20}
+INPUTS = {"feature_schema": DEP, "head": None, "policy": {"policy": "default"}, "policy_digest": "pd",
+          "params": [], "classification_rules": None,
+          "feature_matrix": {"matrix": "blob", "sha256": "h", "length": 4, "rows": 2, "columns": 2},
+          "shortlist": {"ann_recall_mode": None, "now_ms": 7, "embedder_model_digest": None},
+          "exploration": None}
+REQUIRED = {"schema_version": 1, "record_id": "r", "tenant_id": "t", "caller_principal": "p", "created_at_ms": 1024,
+            "question": {"question_id": "q", "kind": "route", "safety": "ordinary"},
+            "candidate_source": {"source": "declared", "options_digest": "o"},
+            "inputs": INPUTS, "inputs_digest": "i", "resolution_kind": "statistical",
+            "evidence_class": "observation", "trace_fidelity": {"fidelity": "full_step"}, "premises": [],
+            "outcome": {"outcome": "explored", "option_id": "a", "propensity": UR},
+            "synthetic_evidence": False, "record_digest": "d"}
+
+
+def written_record(**values) -> dict:
+    record = dict(REQUIRED)
+    del record["synthetic_evidence"], record["record_digest"]
+    record.update({"calibration": None, "explanation": None, "audit": None, "logging_propensities": [],
+                   "nl_binding": None})
+    record.update(values)
+    record["synthetic_evidence"] = False
+    record["record_digest"] = "d"
+    return record
+
+
+def commit(record) -> dict:
+    return {"op": {"op": "commit", "record": record, "evaluator": None}}
+
+
+def record_of(out: bytes) -> dict:
+    return msgpack.unpackb(out, raw=False, strict_map_key=False)["params"]["op"]["record"]
+
+
+def test_commit_of_the_required_fields():
+    out = value_body("DecisionLog", commit(REQUIRED))
+    assert record_of(out) == written_record()
+    start = out.index(b"\xa6record") + len(b"\xa6record")
+    assert out[start:start + 3] == b"\xde\x00\x15"
+    assert out.endswith(b"\xb4logging_propensities\x90\xaanl_binding\xc0\xb2synthetic_evidence\xc2"
+                        b"\xadrecord_digest\xa1d\xa9evaluator\xc0")
+    assert _canonical_request_body(as_frame(out)) == out
+
+
+@pytest.mark.parametrize(("changes", "message"), [
+    ({"synthetic_evidence": 1}, "invalid type: integer `1`, expected a boolean"),
+    ({"belief": None}, "invalid type: unit value, expected an array containing at most 8 items"),
+    ({"logging_propensities": [{"numerator": 3, "denominator": 2}]}, "unit rational numerator exceeds its denominator"),
+    ({"premises": [None] * 1025}, "collection exceeds 1024 items"),
+    ({"extra": 1}, "unknown field `extra`"),
+])
+def test_commit_refusals(changes, message):
+    record = dict(REQUIRED)
+    record.update(changes)
+    assert message in value_error("DecisionLog", commit(record))
+
+
+@settings(max_examples=40, deadline=None)
+@given(propensities=st.lists(st.tuples(st.integers(0, 10), st.integers(10, 10**12)), max_size=4),
+       belief=st.lists(st.tuples(st.integers(0, 2**64 - 1), st.lists(st.integers(-2**63, 2**63 - 1), max_size=3)),
+                       max_size=3),
+       synthetic=st.booleans(), reverse=st.booleans())
+def test_commit_is_a_fixed_point(propensities, belief, synthetic, reverse):
+    record = dict(REQUIRED, synthetic_evidence=synthetic,
+                  logging_propensities=[{"numerator": n, "denominator": d} for n, d in propensities],
+                  belief=[{"as_of_ms": t, "probabilities": [{"scale": "q32", "value": v} for v in vs]}
+                          for t, vs in belief])
+    if reverse:
+        record = dict(reversed(list(record.items())))
+    out = value_body("DecisionLog", commit(record))
+    got = record_of(out)
+    assert ("belief" in got) == bool(belief)
+    assert got["synthetic_evidence"] is synthetic
     assert _canonical_request_body(as_frame(out)) == out
