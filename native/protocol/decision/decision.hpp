@@ -1,6 +1,10 @@
-// Decision records: so far the directory-mode transition that a decision
-// authorises with its local-fallback mode, error-budget samples, and the outcome
-// bundle of a committed delegation.
+// Decisions: the Decide, DecisionCommit, DecisionLog and RetireSealedRecord
+// operations with the decision and statistical decision records they carry
+// (policies, inputs, options, outcomes, abstentions, evaluations, calibration,
+// risk, audit draws, trial logs, replay and attribution requests), and the
+// records other domains carry: directory-mode transitions with their
+// local-fallback mode, error-budget samples, commit outcome bundles, stop rules,
+// statistical questions.
 #pragma once
 
 #include "codec/schema.hpp"
@@ -32,20 +36,14 @@ extern const codec::Type t_question_kind, t_question_safety;
 extern const codec::Record kStatisticalQuestion;
 extern const codec::Type t_statistical_question;
 
-}  // namespace ov::protocol::decision
-
 // ---- stop rules of topology rounds
-namespace ov::protocol::decision {
 
 // StopRule: tagged by "rule" inside its own map: max_rounds {n}, quorum {k, n},
 // verifier_pass {max_rounds} (u8 each), budget, deadline (other entries dropped).
 extern const codec::Enum kStopRule;
 extern const codec::Type t_stop_rule;
 
-}  // namespace ov::protocol::decision
-
 // ---- statistical outcomes, calibration, risk, audit, trials, attribution, explanations
-namespace ov::protocol::decision {
 
 // RiskStatement: method (learn_then_test | conformal_risk_control), epsilon,
 // delta (unit rationals), n_calibration (u64); all required, unknown keys refused.
@@ -103,10 +101,7 @@ extern const codec::Record kWalkForward, kOptimiserSpec, kRefitSpec, kReplaySpec
 extern const codec::Type t_head_kind, t_replay_env, t_eval_candidate, t_eval_mode, t_walk_forward,
     t_optimiser_spec, t_refit_spec, t_replay_spec;
 
-}  // namespace ov::protocol::decision
-
 // ---- decide requests, decision query requests and time windows
-namespace ov::protocol::decision {
 
 // DecideRequest: tenant_id, question (StatisticalQuestion), candidates
 // (CandidateSource), feature_schema, head (nil when none), policy, params (at
@@ -126,10 +121,7 @@ extern const codec::Record kDecisionReceiptGetRequest, kDecisionReceiptListReque
 extern const codec::Type t_decision_receipt_get_request, t_decision_receipt_list_request,
     t_decision_receipt_timeline_request, t_decision_job_status_request, t_record_window;
 
-}  // namespace ov::protocol::decision
-
 // ---- decision inputs, declared and scored options
-namespace ov::protocol::decision {
 
 // DeclaredNumber {key, q32 (i64)}, DeclaredText {key, text}; DeclaredOption:
 // option_id, classification (at most 16 texts), numbers (32), texts (8), the
@@ -144,12 +136,8 @@ extern const codec::Type t_scored_option, t_scored_options;
 // At most 64 TypedParam: the params of a decide request and of statistical inputs.
 extern const codec::Type t_typed_param_list;
 
-}  // namespace ov::protocol::decision
-
-// ---- decision commits, decision-log operations, sealed-record retirement,
-
-// ---- decision outcomes, abstention resolutions, outcome evaluations
-namespace ov::protocol::decision {
+// ---- decision outcomes, abstention resolutions, outcome evaluations; decision
+// commits, decision-log operations, sealed-record retirement
 
 // AbstainReason: tagged by "reason" inside its own map; ten variants, the last
 // (insufficient_confidence) without fields. t_abstain_reasons holds at most 64.
@@ -190,10 +178,7 @@ extern const codec::Enum kDecisionLogOp;
 extern const codec::Type t_decision_log_op;
 extern const codec::Record kDecisionLog;
 
-}  // namespace ov::protocol::decision
-
 // ---- decision policies, policy references, record classifications and decision records
-namespace ov::protocol::decision {
 
 // DecisionPolicyRef: tagged by "policy" inside its own map: default (other
 // entries passed over) | pinned {component (ComponentDependency)}.
@@ -233,11 +218,8 @@ extern const codec::Type t_decision_inputs;
 extern const codec::Record kDecisionRecord;
 extern const codec::Type t_decision_record;
 
-}  // namespace ov::protocol::decision
-
 // ---- statistical decision records: exploration, policy, inputs, the record
 // itself and the labelled items of decision learning
-namespace ov::protocol::decision {
 
 // ExplorationBudget: fraction (unit rational), spend_at_risk_micros (u64),
 // questions (at most 16 texts); all required.
