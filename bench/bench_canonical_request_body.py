@@ -308,6 +308,14 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
                                          "max_p95_latency_ms": None, "require_tools": True,
                                          "require_structured_output": False, "modalities_in": [],
                                          "modalities_out": []}}}}),
+    "Decide": lambda size: msgpack.packb({"request": {
+        "tenant_id": "t", "question": {"question_id": "q1", "kind": "route", "safety": "ordinary"},
+        "candidates": {"source": "declared", "options": [
+            {"option_id": f"o{i}", "classification": ["a"], "numbers": [{"key": "cost", "q32": i}],
+             "texts": [{"key": "name", "text": f"option {i}"}]} for i in range(min(size, 64))]},
+        "feature_schema": {"component_id": "c1", "kind": "tool", "definition_digest": "d1"}, "head": None,
+        "policy": {"policy": "default"}, "params": [{"name": "p", "value": {"type": "int", "value": 5}}],
+        "max_records": 10, "belief_as_of": [1, 2]}}),
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
