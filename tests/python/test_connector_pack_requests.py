@@ -21,7 +21,6 @@ from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
     Raw,
     as_frame,
-    bin8,
     enc,
     fixint,
     fixstr,

@@ -27,14 +27,12 @@ from request_frames import (
     as_frame,
     bin8,
     bin16,
-    f32,
     f64,
     fixarray,
     fixint,
     fixmap,
     fixstr,
     mapping,
-    method_body,
     params_frame,
     str8,
     text,
@@ -350,8 +348,8 @@ def test_rank_refusals(given, expected):
 
 
 def test_rank_params_have_no_sequence_form():
-    for given in (array(fixarray(0)), fixarray(0), array(fixarray(0), array(fixint(1), fixint(1)))):
-        assert error("RankByProvenance", given) == \
+    for sent in (array(fixarray(0)), fixarray(0), array(fixarray(0), array(fixint(1), fixint(1)))):
+        assert error("RankByProvenance", sent) == \
             "invalid type: sequence, expected struct variant Method::RankByProvenance"
 
 

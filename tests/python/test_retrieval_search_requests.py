@@ -28,7 +28,6 @@ from request_frames import (
     array16,
     as_frame,
     bin8,
-    enc,
     f32,
     f64,
     fixarray,
@@ -46,7 +45,6 @@ from request_frames import (
 )
 from request_frames import (
     canonical_params as canonical,
-    method_body,
     params_body as body,
     params_error as error,
     params_map as params,

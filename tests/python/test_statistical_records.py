@@ -16,7 +16,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, value_body, value_error
+from request_frames import as_frame, value_body, value_error
 
 KINDS = ("route", "rank", "classify", "resolve_entity", "schema_mapping", "template_choice",
          "retrieval_plan", "ingestion_lane", "enrichment_schedule", "pre_tool_risk",
