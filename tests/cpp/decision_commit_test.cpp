@@ -515,6 +515,11 @@ const Entries kBundle{{{"schema_version", "01"}, {"delegation_id", s("d")}, {"de
 
 TEST(DecisionCommitOutcomeBundle, DefaultedListsAndRefusals) {
   const std::string out = kBundle.map();  // 22 entries: no result reference or digest
+  const std::string names =
+      "one of `schema_version`, `delegation_id`, `delegator_id`, `selected_agent_id`, `executor_lease_actor`, "
+      "`outcome`, `work_item_id`, `fence_token`, `run_id`, `result_ref`, `result_digest`, `artifacts`, `trace_ref`, "
+      "`tool_call_refs`, `outcome_ref`, `capability_digest`, `catalog_digest`, `policy_digest`, `model_digest`, "
+      "`event_sequence`, `completeness`, `missing_refs`, `outbox_id`, `langfuse_observation_refs`";
   const Entries required = kBundle.without("artifacts").without("tool_call_refs").without("missing_refs")
                                .without("langfuse_observation_refs");
   // The sequence form: nil in the places of the two optional references.
@@ -533,6 +538,16 @@ TEST(DecisionCommitOutcomeBundle, DefaultedListsAndRefusals) {
       {kBundle.without("delegation_id").without("outbox_id").map(), err("missing field `delegation_id`")},
       {"de0018" + kBundle.with("result_ref", "c0").map().substr(6) + s("result_ref") + s("x"),
        err("duplicate field `result_ref`")},
+      // Keys: an 8-bit index names its field; a wider or signed integer is no identifier.
+      {"de0016" + kBundle.without("fence_token").map().substr(6) + "07" + "03", out},
+      {"de0017" + out.substr(6) + "18" + "00", err("invalid value: integer `24`, expected field index 0 <= i < 24")},
+      {"de0017" + out.substr(6) + "ff" + "00", err("invalid type: integer `-1`, expected field identifier")},
+      {"de0017" + out.substr(6) + "cd0007" + "03", err("invalid type: integer `7`, expected field identifier")},
+      // Names match exactly, and an unknown name is reported ahead of a missing field.
+      {"de0016" + kBundle.without("outcome").map().substr(6) + s("Outcome") + s("o"),
+       err("unknown field `Outcome`, expected " + names)},
+      {"de0016" + kBundle.without("outbox_id").map().substr(6) + s("zzz") + "01",
+       err("unknown field `zzz`, expected " + names)},
   };
   check(dc::t_commit_outcome_bundle, cases);
 }
