@@ -238,6 +238,9 @@ TEST(StatisticalOutcomes, Variants) {
       // The tag may stand anywhere in the map, and may be given by its index.
       {kExplored.without("outcome").with("outcome", s("explored")).map(), explored},
       {kExplored.with("outcome", "01").map(), explored},
+      {kExplored.with("outcome", "cf0000000000000001").map(), explored},
+      {kExplored.with("outcome", ov::test::b("explored")).map(), explored},
+      {kExplored.keyed("option_id", "cc00"), explored},
       {a({s("explored"), s("o"), ur_seq(1, 4)}), explored},
       {kActed.map(), kActed.map()},
       {a({s("acted"), s("o"), ur_seq(1, 2), a({s("o"), s("p")}), kRisk.seq()}), kActed.map()},
@@ -257,6 +260,10 @@ TEST(StatisticalOutcomes, Refusals) {
       {m({s("outcome"), s("explored"), s("outcome"), s("explored"), s("option_id"), s("o"), s("propensity"), ur(1, 4)}),
        err("duplicate field `outcome`")},
       {kExplored.with("outcome", "04").map(), err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
+      // Only the fixint, 8-bit and 64-bit unsigned forms name an index; other integer forms are refused.
+      {kExplored.with("outcome", "cd0001").map(), err("invalid type: integer `1`, expected variant identifier")},
+      {kExplored.with("outcome", "ff").map(), err("invalid type: integer `-1`, expected variant identifier")},
+      {kExplored.keyed("option_id", "cd0000"), err("invalid type: integer `0`, expected field identifier")},
       {kExplored.with("outcome", s("Explored")).map(),
        err("unknown variant `Explored`, expected one of `acted`, `explored`, `advisory`, `abstained`")},
       {a({}), err("missing field `outcome`")},
