@@ -215,6 +215,8 @@ extern const codec::Type t_decision_question, t_resolution_kind, t_evidence_clas
 extern const codec::Record kDecisionInputs;
 extern const codec::Type t_decision_inputs;
 // DecisionRecord: the sealed account of one assembly decision, 19 required fields.
+// The premises of a decision or statistical decision record: at most 1024.
+extern const codec::Type t_record_premises;
 extern const codec::Record kDecisionRecord;
 extern const codec::Type t_decision_record;
 

@@ -18,10 +18,10 @@ namespace ov::protocol::decision {
 
 using namespace ov::codec;
 
-namespace {
-
 // A record keeps more premises than one candidate's facts do.
-constexpr Type t_premises{.k = K::List, .sub = &assembly::t_premise_ref, .n = 1024};
+constinit const Type t_record_premises{.k = K::List, .sub = &assembly::t_premise_ref, .n = 1024};
+
+namespace {
 
 constexpr Field kRecordFields[] = {
     {"schema_version", &t_u16},
@@ -37,7 +37,7 @@ constexpr Field kRecordFields[] = {
     {"evidence_class", &t_evidence_class},
     {"derivation_class", &t_derivation_class},
     {"trace_fidelity", &t_trace_fidelity},
-    {"premises", &t_premises},
+    {"premises", &t_record_premises},
     {"eliminated", &solver::t_elimination_list},
     {"derivations", &provenance::t_coverage_derivation_list},
     {"outcome", &t_decision_outcome},

@@ -28,7 +28,6 @@ constexpr Field kBeliefPointFields[] = {
     {"probabilities", &t_probabilities},
 };
 
-constexpr Type t_premises{.k = K::List, .sub = &assembly::t_premise_ref, .n = 1024};
 constexpr Type t_propensities{.k = K::List, .sub = &solver::t_unit_rational, .n = 64};
 constexpr Type t_opt_nl_binding{.k = K::Opt, .sub = &retrieval::t_nl_binding};
 constexpr Type t_belief{.k = K::List, .sub = &t_belief_point, .n = 8};
@@ -46,7 +45,7 @@ constexpr Field kRecordFields[] = {
     {"resolution_kind", &t_resolution_kind},
     {"evidence_class", &t_evidence_class},
     {"trace_fidelity", &t_trace_fidelity},
-    {"premises", &t_premises},  // required; may be empty
+    {"premises", &t_record_premises},  // required; may be empty
     {"outcome", &t_statistical_outcome},
     {"calibration", &t_opt_calibration_statement, Presence::Default},
     {"explanation", &t_opt_linear_explanation, Presence::Default},
