@@ -32,6 +32,7 @@ from request_frames import (
     value_canonical,
     value_error,
 )
+from request_strategies import records, unit_spelling
 
 D1 = "0123456789abcdef" * 4
 HEAD = b"\x82\xa6method\xaeAgentComponent\xa6params"
@@ -408,21 +409,6 @@ u32s = st.integers(0, 2**32 - 1)
 u64s = st.integers(0, 2**64 - 1)
 component_texts = st.text(alphabet="ab c\u00e9\u3000", min_size=1, max_size=6).map(lambda t: "x" + t + "x")
 KINDS = ["model_profile", "system_prompt", "tool", "toolset", "mcp_server", "skill", "guardrail_rule"]
-
-
-def record(names, values):
-    """A record as a map (in a drawn key order) or as the sequence of its values."""
-    return st.one_of(st.just(dict(zip(names, values))), st.just(list(values)),
-                     st.permutations(list(zip(names, values))).map(dict))
-
-
-def records(names, *strategies):
-    return st.tuples(*strategies).flatmap(lambda values: record(names, values))
-
-
-def unit_spelling(names):
-    return st.sampled_from(range(len(names))).flatmap(lambda i: st.sampled_from(
-        [names[i], {names[i]: None}, {names[i]: {}}, {i: None}]))
 
 
 contexts = records(tuple(CONTEXT), u64s, texts, texts, st.binary(min_size=32, max_size=32).map(bytes.hex), texts,

@@ -32,6 +32,7 @@ from request_frames import (
     value_canonical,
     value_error,
 )
+from request_strategies import record, records, unit_spelling
 
 HEAD = b"\x82\xa6method\xacAgentLibrary\xa6params"
 D1 = "0123456789abcdef" * 4
@@ -340,22 +341,6 @@ def test_draft_refused(sent, message):
 texts = st.text(max_size=6)
 u64s = st.integers(0, 2**64 - 1)
 digests = st.binary(min_size=32, max_size=32).map(bytes.hex)
-
-
-def record(names, values):
-    """A record as a map (in a drawn key order) or as the sequence of its values."""
-    return st.one_of(st.just(dict(zip(names, values))), st.just(list(values)),
-                     st.permutations(list(zip(names, values))).map(dict))
-
-
-def records(names, *strategies):
-    return st.tuples(*strategies).flatmap(lambda values: record(names, values))
-
-
-def unit_spelling(names):
-    """A unit value by name, by name in a one-entry map, or by index in a one-entry map."""
-    return st.sampled_from(range(len(names))).flatmap(lambda i: st.sampled_from(
-        [names[i], {names[i]: None}, {names[i]: {}}, {i: None}]))
 
 
 contexts = records(tuple(CONTEXT), u64s, texts, texts, digests, texts, texts, texts, texts, texts, texts, texts,

@@ -30,6 +30,7 @@ from request_frames import (
     value_canonical,
     value_error,
 )
+from request_strategies import records, unit_spelling
 
 NAME = "AgentTemplate"
 HEAD = b"\x82\xa6method\xadAgentTemplate\xa6params"
@@ -300,21 +301,6 @@ digests = st.binary(min_size=32, max_size=32).map(bytes.hex)
 KINDS = ["model_profile", "system_prompt", "tool", "toolset", "mcp_server", "mcp_prompt", "mcp_resource", "skill",
          "ontology", "schema", "output_validator", "predicate", "shapes", "a2a_agent_card", "decision_record",
          "decision_policy", "decision_head", "feature_schema", "rubric", "nl_template", "guardrail_rule"]
-
-
-def record(names, values):
-    """A record as a map (in a drawn key order) or as the sequence of its values."""
-    return st.one_of(st.just(dict(zip(names, values))), st.just(list(values)),
-                     st.permutations(list(zip(names, values))).map(dict))
-
-
-def records(names, *strategies):
-    return st.tuples(*strategies).flatmap(lambda values: record(names, values))
-
-
-def unit_spelling(names):
-    return st.sampled_from(range(len(names))).flatmap(lambda i: st.sampled_from(
-        [names[i], {names[i]: None}, {names[i]: {}}, {i: None}]))
 
 
 kinds = unit_spelling(KINDS)

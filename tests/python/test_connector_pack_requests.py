@@ -33,6 +33,7 @@ from request_frames import (
     value_canonical,
     value_error,
 )
+from request_strategies import records, unit_spelling
 
 D1 = "0123456789abcdef" * 4  # a digest as 64 lowercase hexadecimal characters
 D2 = "ab" * 32
@@ -522,22 +523,6 @@ u16s = st.integers(0, 2**16 - 1)
 digests = st.binary(min_size=32, max_size=32).map(bytes.hex)
 connectors = st.text(alphabet="abcXYZ019#-./:@_", min_size=1, max_size=8)
 component_texts = st.text(alphabet="ab c\u00e9\u3000", min_size=1, max_size=6).map(lambda t: "x" + t + "x")
-
-
-def record(names, values):
-    """A record as a map (in a drawn key order) or as the sequence of its values."""
-    return st.one_of(st.just(dict(zip(names, values))), st.just(list(values)),
-                     st.permutations(list(zip(names, values))).map(dict))
-
-
-def records(names, *strategies):
-    return st.tuples(*strategies).flatmap(lambda values: record(names, values))
-
-
-def unit_spelling(names):
-    """A unit value by name, by name in a one-entry map, or by index in a one-entry map."""
-    return st.sampled_from(range(len(names))).flatmap(lambda i: st.sampled_from(
-        [names[i], {names[i]: None}, {names[i]: {}}, {i: None}]))
 
 
 contexts = records(tuple(CONTEXT), u64s, texts, texts, digests, texts, texts, texts, texts, texts, texts, texts,

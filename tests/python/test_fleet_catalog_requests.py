@@ -37,6 +37,7 @@ from request_frames import (
     value_canonical,
     value_error,
 )
+from request_strategies import unit_spelling
 
 D1 = "0123456789abcdef" * 4  # a digest as 64 lowercase hexadecimal characters
 D2 = "ab" * 32
@@ -705,12 +706,6 @@ u32s = st.integers(0, 2**32 - 1)
 u16s = st.integers(0, 2**16 - 1)
 digests = st.binary(min_size=32, max_size=32).map(bytes.hex)
 connectors = st.text(alphabet="abcXYZ019#-./:@_", min_size=1, max_size=8)
-
-
-def unit_spelling(names):
-    """A unit value by name, by name in a one-entry map, or by index in a one-entry map."""
-    return st.sampled_from(range(len(names))).flatmap(lambda i: st.sampled_from(
-        [names[i], {names[i]: None}, {names[i]: {}}, {i: None}]))
 
 
 server_params = st.fixed_dictionaries(

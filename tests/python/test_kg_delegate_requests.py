@@ -32,6 +32,7 @@ from request_frames import (
     value_canonical,
     value_error,
 )
+from request_strategies import records
 
 NAME = "KgDelegate"
 HEAD = b"\x82\xa6method\xaaKgDelegate\xa6params"
@@ -240,16 +241,6 @@ def test_params_refusals():
 texts = st.text(max_size=6)
 u64s = st.integers(0, 2**64 - 1)
 i64s = st.integers(-2**63, 2**63 - 1)
-
-
-def record(names, values):
-    """A record as a map (in a drawn key order) or as the sequence of its values."""
-    return st.one_of(st.just(dict(zip(names, values))), st.just(list(values)),
-                     st.permutations(list(zip(names, values))).map(dict))
-
-
-def records(names, *strategies):
-    return st.tuples(*strategies).flatmap(lambda values: record(names, values))
 
 
 contexts = records(tuple(CONTEXT), st.just("2"), texts, texts, texts, texts, st.lists(texts, max_size=2), texts,
