@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "msgpack/text.hpp"
@@ -613,16 +614,74 @@ class CanonicalWriter final : public Handler {
 
 // ---- canonical text of a tree
 
-bool write_tree(const Node& n, std::string& out, std::size_t cap) {
+// The length of a text without holding it: the part of std::string's interface
+// that the tree writer uses, counting instead of storing.
+struct TextCount {
+  std::size_t n = 0;
+  std::size_t size() const { return n; }
+  void push_back(char) { ++n; }
+  void append(std::string_view, std::size_t, std::size_t len) { n += len; }
+  TextCount& operator+=(std::string_view s) {
+    n += s.size();
+    return *this;
+  }
+};
+
+// A string with its escapes, between quotes, into a text or a count.
+template <class Out>
+void put_string(Out& out, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;  // start of the bytes copied unchanged
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    const auto b = static_cast<unsigned char>(utf8[k]);
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    out.append(utf8, run, k - run);
+    run = k + 1;
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case 0x08: out += "\\b"; break;
+      case 0x09: out += "\\t"; break;
+      case 0x0a: out += "\\n"; break;
+      case 0x0c: out += "\\f"; break;
+      case 0x0d: out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0x0f]);
+    }
+  }
+  out.append(utf8, run, utf8.size() - run);
+  out.push_back('"');
+}
+
+// A number, formatted by `format` into a text; a count takes the length of a
+// scratch text (numbers are short).
+template <class Out, class Format>
+void put_number(Out& out, Format format) {
+  if constexpr (std::is_same_v<Out, std::string>) {
+    format(out);
+  } else {
+    std::string text;
+    format(text);
+    out += text;
+  }
+}
+
+// The canonical text of a tree into `out` (a text or a count); false once it
+// passes `cap`.
+template <class Out>
+bool write_tree(const Node& n, Out& out, std::size_t cap) {
   switch (n.t) {
     case Node::Nil: out += "null"; break;
     case Node::Bool: out += n.b ? "true" : "false"; break;
-    case Node::UInt: append_uint(out, n.u); break;
-    case Node::SInt: append_sint(out, n.i); break;
-    case Node::F32: case Node::F64: append_float(out, n.f); break;
+    case Node::UInt: put_number(out, [&](std::string& s) { append_uint(s, n.u); }); break;
+    case Node::SInt: put_number(out, [&](std::string& s) { append_sint(s, n.i); }); break;
+    case Node::F32: case Node::F64: put_number(out, [&](std::string& s) { append_float(s, n.f); }); break;
     case Node::Str:
       if (n.s.size() + 2 > cap - std::min(cap, out.size())) return false;  // too long before any copy
-      append_string(out, n.s);
+      put_string(out, n.s);
       break;
     case Node::Arr:
       out.push_back('[');
@@ -636,7 +695,7 @@ bool write_tree(const Node& n, std::string& out, std::size_t cap) {
       out.push_back('{');
       for (std::size_t k = 0; k + 1 < n.kids.size(); k += 2) {
         if (k) out.push_back(',');
-        append_string(out, n.kids[k].s);
+        put_string(out, n.kids[k].s);
         out.push_back(':');
         if (!write_tree(n.kids[k + 1], out, cap)) return false;
       }
@@ -696,32 +755,12 @@ Canonical canonical_of(const Node& value, std::string& out, const Limits& limits
   return Canonical::Ok;
 }
 
-void append_string(std::string& out, std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;  // start of the bytes copied unchanged
-  for (std::size_t k = 0; k < utf8.size(); ++k) {
-    const auto b = static_cast<unsigned char>(utf8[k]);
-    if (b >= 0x20 && b != '"' && b != '\\') continue;
-    out.append(utf8, run, k - run);
-    run = k + 1;
-    switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case 0x08: out += "\\b"; break;
-      case 0x09: out += "\\t"; break;
-      case 0x0a: out += "\\n"; break;
-      case 0x0c: out += "\\f"; break;
-      case 0x0d: out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 0x0f]);
-    }
-  }
-  out.append(utf8, run, utf8.size() - run);
-  out.push_back('"');
+std::size_t canonical_size(const Node& value, std::size_t cap) {
+  TextCount count;
+  return write_tree(value, count, cap) ? count.n : cap + 1;
 }
+
+void append_string(std::string& out, std::string_view utf8) { put_string(out, utf8); }
 
 void append_uint(std::string& out, std::uint64_t v) {
   char buf[24];

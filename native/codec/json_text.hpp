@@ -76,6 +76,11 @@ Canonical canonicalize(std::string_view text, std::string& out, const Limits& li
 // first, then TooLong. `out` is filled only on Ok.
 Canonical canonical_of(const Node& value, std::string& out, const Limits& limits = {});
 
+// The length of the canonical text of a JSON value tree, counted without
+// building it (the same rules as canonical_of); once the count passes `cap`
+// (less than SIZE_MAX) it stops and the result is some number above `cap`.
+std::size_t canonical_size(const Node& value, std::size_t cap = SIZE_MAX - 1);
+
 // True when no value of the tree is enclosed by more than `max_depth` arrays and
 // objects (the document itself is at depth 0).
 bool within_depth(const Node& value, std::uint32_t max_depth);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "codec/json_text.hpp"
 #include "protocol/ingest/source.hpp"
 #include "protocol/method.hpp"
 #include "roundtrip.hpp"
@@ -199,7 +200,7 @@ TEST(SourceJson, CountedLengthIsTheTextLength) {
     ASSERT_TRUE(ov::codec::read(ig::t_source_json, v, n, c)) << hex << ": " << c.err.text;
     std::string text;
     ig::append_source_json_text(n, text);
-    EXPECT_EQ(ig::source_json_text_size(n, SIZE_MAX), text.size()) << hex << " -> " << text;
+    EXPECT_EQ(ov::codec::json_text::canonical_size(n), text.size()) << hex << " -> " << text;
   }
 }
 

@@ -37,9 +37,6 @@ extern const codec::Type t_opt_source_json;
 // The canonical JSON text of a source-JSON value (appended to `out`): the bytes
 // that the checkpoint digest takes for `position`.
 void append_source_json_text(const codec::Node& value, std::string& out);
-// The byte length of that text, counted without building it; any count past
-// `cap` may stop early and returns a value above `cap`.
-std::size_t source_json_text_size(const codec::Node& value, std::size_t cap);
 
 // ---- entity reference (entity.cpp)
 
