@@ -419,6 +419,18 @@ bool identify_field(const Record& r, const Value& key, std::size_t& index, std::
   return e.fail(invalid_type(unexpected(key), "field identifier"));
 }
 
+// The value of a defaulted field whose key or element is missing: its preset,
+// read through its type, or the type's own default.
+bool default_field(const Field& f, Node& out, Ctx& c) {
+  if (f.preset.empty()) {
+    make_default(*f.type, out);
+    return true;
+  }
+  ov::mp::Reader r(f.preset);
+  Value v;
+  return decode_value(r, v, c.err) && read(*f.type, v, out, c);
+}
+
 // After the last entry: missing fields in declaration order, then a leftover key
 // (`leftover` non-empty), then the record's own check.
 bool finish_record(const Record& r, const std::vector<bool>& seen, const std::string& leftover, Node& out, Ctx& c) {
@@ -426,8 +438,8 @@ bool finish_record(const Record& r, const std::vector<bool>& seen, const std::st
     if (seen[k]) continue;
     const Field& f = r.fields[k];
     if (f.presence == Presence::Required) return c.err.fail(missing_field(f.name));
-    if (f.presence == Presence::Default) make_default(*f.type, out.kids[k]);
-    else out.kids[k].t = Node::Nil;
+    if (f.presence != Presence::Default) out.kids[k].t = Node::Nil;
+    else if (!default_field(f, out.kids[k], c)) return false;
   }
   if (!leftover.empty()) return c.err.fail(leftover);
   return !r.hook || r.hook(out, c);
@@ -451,7 +463,7 @@ bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c)
   }
   if (elems.size() > used) return c.err.fail(leftover_elements(elems.size(), used, c));
   for (std::size_t k = 0; k < n; ++k)
-    if (!seen[k]) make_default(*r.fields[k].type, out.kids[k]);
+    if (!seen[k] && !default_field(r.fields[k], out.kids[k], c)) return false;
   return !r.hook || r.hook(out, c);
 }
 

@@ -85,6 +85,9 @@ struct Field {
   // the field by `name`; the list of an unknown-field refusal shows the alias
   // just before it.
   std::string_view alias{};
+  // With Presence::Default: the value a missing key takes, as canonical
+  // MessagePack read through `type` (empty: the type's own default).
+  std::string_view preset{};
 };
 
 enum RecordFlags : std::uint8_t {

@@ -8,8 +8,6 @@
 // alphabet; the page size has no bound beyond 16 bits.
 #include "protocol/connector/fleet.hpp"
 
-#include "codec/node.hpp"
-
 namespace ov::protocol::connector {
 
 using namespace ov::codec;
@@ -56,39 +54,23 @@ constinit const Type t_registered_server_list_request{.k = K::Record, .rec = &kR
 
 namespace {
 
-constexpr std::size_t kTransportField = 4, kDesiredField = 5;
-
-// A missing transport is `unspecified` and a missing desired state `enabled`,
-// the first value of each (the default of an enumeration is otherwise nil; nil
-// itself is refused by the enumeration's reader, so only an absent key is nil here).
-void default_to_first(Node& field, const Enum& en) {
-  if (field.t != Node::Nil) return;
-  field.t = Node::Var;
-  field.enm = &en;
-  field.variant = 0;
-}
-
-bool register_defaults(Node& params, Ctx&) {
-  default_to_first(params.kids[kTransportField], kServerTransport);
-  default_to_first(params.kids[kDesiredField], kDesiredServerState);
-  return true;
-}
-
 // A missing resources text is the empty text.
 constexpr Field kRegisterFields[] = {
     {"name", &t_str},
     {"url", &t_str},
     {"resources_json", &t_str, Presence::Default},
     {"ttl_secs", &t_u64},
-    {"transport", &t_server_transport, Presence::Default},
-    {"desired", &t_desired_server_state, Presence::Default},
+    // A missing transport is `unspecified` and a missing desired state `enabled`,
+    // the first value of each; nil itself is refused by the enumeration's reader.
+    {.name = "transport", .type = &t_server_transport, .presence = Presence::Default, .preset = "\xab" "unspecified"},
+    {.name = "desired", .type = &t_desired_server_state, .presence = Presence::Default, .preset = "\xa7" "enabled"},
 };
 constexpr Field kListFields[] = {{"request", &t_registered_server_list_request}};
 
 }  // namespace
 
 // Maps only, unknown keys refused.
-constinit const Record kRegisterServer{"RegisterServer", "Method", kRegisterFields, kDenyUnknown, register_defaults};
+constinit const Record kRegisterServer{"RegisterServer", "Method", kRegisterFields, kDenyUnknown};
 constinit const Record kListRegisteredServers{"ListRegisteredServers", "Method", kListFields, kDenyUnknown};
 
 }  // namespace ov::protocol::connector

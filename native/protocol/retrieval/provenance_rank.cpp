@@ -4,7 +4,6 @@
 // finiteness check (the weights and scores are the caller's own claims). The
 // nested records skip unknown keys and integer keys past their last field; the
 // operation's params refuse them.
-#include "codec/node.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 
 namespace ov::protocol::retrieval {
@@ -40,31 +39,16 @@ constexpr Field kWeightsFields[] = {
 };
 
 constexpr Type t_candidates{K::List, &t_retrieval_candidate_wire};  // no cap of its own
+// {"similarity": 0.5, "evidence_quality": 0.5}
+constexpr std::string_view kDefaultWeights{
+    "\x82\xaa" "similarity\xcb\x3f\xe0\x00\x00\x00\x00\x00\x00\xb0" "evidence_quality\xcb\x3f\xe0\x00\x00\x00\x00\x00\x00", 47};
 
 constexpr Field kRankFields[] = {
     {"candidates", &t_candidates},
-    // Absent: the default weights, set by the check below. Nil is refused as a
-    // value that is not a record.
-    {"weights", &t_rank_weights_wire, Presence::Optional},
+    // Absent: similarity 0.5 and evidence quality 0.5, so that the written params
+    // always carry them. Nil is refused as a value that is not a record.
+    {.name = "weights", .type = &t_rank_weights_wire, .presence = Presence::Default, .preset = kDefaultWeights},
 };
-
-Node f64_node(double x) {
-  Node n;
-  n.t = Node::F64;
-  n.f = x;
-  return n;
-}
-
-// Absent weights read as similarity 0.5 and evidence quality 0.5, so that the
-// written params always carry them.
-bool default_weights(Node& params, Ctx&) {
-  Node& w = params.kids[1];
-  if (w.t != Node::Nil) return true;
-  w.t = Node::Rec;
-  w.rec = &kRankWeightsWire;
-  w.kids = {f64_node(0.5), f64_node(0.5)};
-  return true;
-}
 
 }  // namespace
 
@@ -77,6 +61,6 @@ constinit const Type t_calibration_wire{.k = K::Record, .rec = &kCalibrationWire
 constinit const Type t_retrieval_candidate_wire{.k = K::Record, .rec = &kRetrievalCandidateWire};
 constinit const Type t_rank_weights_wire{.k = K::Record, .rec = &kRankWeightsWire};
 
-constinit const Record kRankByProvenance{"RankByProvenance", "Method", kRankFields, kDenyUnknown, default_weights};
+constinit const Record kRankByProvenance{"RankByProvenance", "Method", kRankFields, kDenyUnknown};
 
 }  // namespace ov::protocol::retrieval
