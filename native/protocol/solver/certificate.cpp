@@ -2,8 +2,8 @@
 // which configuration, how the search ended, the best assignment found, the
 // proven lower bound, the proof of that bound and the nodes expanded.
 //
-// Inside a certificate the configuration must lie within the solver's ranges;
-// the check runs as soon as `config` is read, before any later key.
+// Inside a certificate the configuration must lie within the solver's ranges
+// (see config.cpp); the check runs as soon as `config` is read, before any later key.
 #include <string>
 
 #include "codec/node.hpp"
@@ -22,28 +22,6 @@ bool hex_digest(Node& n, Ctx& c) {
   return true;
 }
 
-std::string out_of_range(std::string_view name, std::uint64_t value) {
-  std::string s = "invalid solver config: ";
-  s += name;
-  s += " { value: ";
-  s += std::to_string(value);
-  s += " }";
-  return s;
-}
-
-// The certificate's configuration rules, in order; the first one broken is reported.
-bool certified_config(Node& n, Ctx& c) {
-  const std::uint64_t node_budget = n.kids[0].u;
-  const std::uint64_t leaves = n.kids[1].u;
-  const std::uint64_t denominator = n.kids[2].u;
-  const std::string_view gap = n.kids[3].s;  // canonical decimal text: negative iff it starts with '-'
-  if (node_budget < 1 || node_budget > 1'000'000'000) return c.err.fail(out_of_range("NodeBudgetOutOfRange", node_budget));
-  if (leaves < 1 || leaves > (1u << 20)) return c.err.fail(out_of_range("CertificateLeavesOutOfRange", leaves));
-  if (denominator < 1 || denominator > (1u << 16)) return c.err.fail(out_of_range("DenominatorOutOfRange", denominator));
-  if (!gap.empty() && gap.front() == '-') return c.err.fail("invalid solver config: NegativeAcceptedGap");
-  return true;
-}
-
 constexpr Type t_model_digest{.k = K::Str, .check = &hex_digest};
 constexpr Type t_u32_list{.k = K::List, .sub = &t_u32};
 constexpr Type t_bool_list{.k = K::List, .sub = &t_bool};
@@ -51,13 +29,6 @@ constexpr Type t_opt_incumbent{.k = K::Opt, .sub = &t_incumbent};
 constexpr Type t_opt_canon_int{.k = K::Opt, .sub = &t_canon_int};
 
 constexpr Variant kAlgorithms[] = {{"depth_first_dual_ascent", "DepthFirstDualAscent"}};
-
-constexpr Field kConfigFields[] = {
-    {"node_budget", &t_u64},
-    {"max_certificate_leaves", &t_u32},
-    {"bound_denominator", &t_u64},
-    {"accepted_gap", &t_canon_int},
-};
 
 constexpr Field kNodesExpanded[] = {{"nodes_expanded", &t_u64}};
 constexpr Field kGap[] = {{"gap", &t_canon_int}};
@@ -108,7 +79,6 @@ constexpr Field kCertificateFields[] = {
 
 constinit const Enum kSolverAlgorithm{"SolverAlgorithm", Repr::External, {}, {}, kAlgorithms};
 constinit const Enum kSolveStatus{"SolveStatus", Repr::External, {}, {}, kStatuses};
-constinit const Record kSolverConfigSpec{"SolverConfigSpec", {}, kConfigFields};
 constinit const Record kLevelValue{"LevelValue", {}, kLevelValueFields};
 constinit const Record kObjectiveValue{"ObjectiveValue", {}, kObjectiveValueFields};
 constinit const Record kIncumbent{"Incumbent", {}, kIncumbentFields};
@@ -116,8 +86,6 @@ constinit const Record kCertificate{"Certificate", {}, kCertificateFields};
 
 constinit const Type t_solver_algorithm{.k = K::Enum, .enm = &kSolverAlgorithm};
 constinit const Type t_solve_status{.k = K::Enum, .enm = &kSolveStatus};
-constinit const Type t_solver_config_spec{.k = K::Record, .rec = &kSolverConfigSpec};
-constinit const Type t_certified_solver_config{.k = K::Record, .rec = &kSolverConfigSpec, .check = &certified_config};
 constinit const Type t_level_value{.k = K::Record, .rec = &kLevelValue};
 constinit const Type t_level_value_list{.k = K::List, .sub = &t_level_value};
 constinit const Type t_objective_value{.k = K::Record, .rec = &kObjectiveValue};
