@@ -24,6 +24,7 @@
 #include "protocol/query_lang/requests.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 #include "protocol/semantic/index.hpp"
+#include "protocol/solver/solver.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
@@ -475,7 +476,7 @@ const Variant kVariants[kMethodCount] = {
     {"DecisionFit", {}, P},
     {"DecisionEval", {}, P},
     {"DecisionLog", {}, S, nullptr, &decision::kDecisionLog},
-    {"Solve", {}, P},
+    {"Solve", {}, S, nullptr, &solver::kSolve},
     {"ConnectorPack", {}, S, nullptr, &connector::kConnectorPack},
     {"SourceIngest", {}, S, nullptr, &ingest::kSourceIngest},
     {"SourceIngestStatus", {}, S, nullptr, &ingest::kSourceIngestStatus},

@@ -67,4 +67,43 @@ extern const codec::Record kElimination;
 extern const codec::Type t_elimination;
 extern const codec::Type t_elimination_list;
 
+// ---- the Solve operation: its model, constraints and objectives
+
+// Term: var (u32), coefficient (i64).
+extern const codec::Record kTerm;
+// less_equal | greater_equal | equal (names).
+extern const codec::Enum kConstraintRelation;
+// Externally tagged, every shape with fields: linear {terms, relation, rhs} |
+// implication {antecedent, consequent} | implies_any {antecedent, consequents} |
+// exactly_one {vars} | at_most {vars, k} | at_least {vars, k} | fix {var, value}.
+extern const codec::Enum kConstraintBody;
+// ConstraintSpec: label (text), body.
+extern const codec::Record kConstraintSpec;
+// known (i64) | unknown.
+extern const codec::Enum kObjectiveCoefficient;
+// ObjectiveTerm: var (u32), coefficient.
+extern const codec::Record kObjectiveTerm;
+// ObjectiveLevelSpec: label (text), terms.
+extern const codec::Record kObjectiveLevelSpec;
+// ModelSpec: variables (texts), constraints, objective (levels in order); no caps.
+extern const codec::Record kModelSpec;
+// SolveRequest: model, config (SolverConfigSpec, none when missing or nil; ranges unchecked).
+extern const codec::Record kSolveRequest;
+// Params of `Solve`: request.
+extern const codec::Record kSolve;
+
+extern const codec::Type t_term;
+extern const codec::Type t_term_list;                    // no cap
+extern const codec::Type t_constraint_relation;
+extern const codec::Type t_constraint_body;
+extern const codec::Type t_constraint_spec;
+extern const codec::Type t_constraint_spec_list;         // no cap
+extern const codec::Type t_objective_coefficient;
+extern const codec::Type t_objective_term;
+extern const codec::Type t_objective_term_list;          // no cap
+extern const codec::Type t_objective_level_spec;
+extern const codec::Type t_objective_level_spec_list;    // no cap
+extern const codec::Type t_model_spec;
+extern const codec::Type t_solve_request;
+
 }  // namespace ov::protocol::solver
