@@ -7,6 +7,7 @@
 
 #include "protocol/decision/decision.hpp"
 #include "protocol/solver/solver.hpp"
+#include "protocol/work/work.hpp"
 #include "roundtrip.hpp"
 
 namespace {
@@ -349,6 +350,30 @@ TEST(SolverSolveModel, RequestsCarryTheirConfigurationAsRead) {
        err("not a canonical decimal i128: 170141183460469231731687303715884105728")},
   };
   check(solver::t_solve_request, cases);
+}
+
+// Small values other domains carry: the reasons of an abstained outcome (at most 64,
+// counted before any is read) and a run's completeness (read like a relation).
+TEST(SolverSolveShared, AbstainReasonsAndRunCompleteness) {
+  namespace dec = ov::protocol::decision;
+  const std::string reason = m({s("reason"), s("insufficient_confidence")});
+  const Case reasons[] = {
+      {"90", "90"},
+      {"dc0040" + repeat(reason, 64), "dc0040" + repeat(reason, 64)},
+      {"dc0041" + repeat("c0", 65), err("collection exceeds 64 items")},
+      {"80", err("invalid type: map, expected an array containing at most 64 items")},
+  };
+  check(dec::t_abstain_reasons, reasons);
+
+  const Case states[] = {
+      {s("complete"), s("complete")},
+      {one("degraded", "c0"), s("degraded")},
+      {"81" "02" "80", s("reconciling")},
+      {one("complete", "01"), err("invalid type: integer `1`, expected unit")},
+      {"81" "03" "c0", err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {s("done"), err("unknown variant `done`, expected one of `complete`, `degraded`, `reconciling`")},
+  };
+  check(ov::protocol::work::t_run_completion_state, states);
 }
 
 }  // namespace
