@@ -241,6 +241,8 @@ TEST(SolverSolveObjective, OrderOfLevels) {
       {m({s("order"), s("lexicographic"), s("levels"), "99" + repeat(s("uncovered"), 8) + "c0"}),
        err("collection exceeds 8 items")},
       {m({s("order"), s("weighted"), s("weights"), "99" + repeat(level, 8) + "c0"}), err("collection exceeds 8 items")},
+      {m({s("order"), s("lexicographic"), s("levels"), "80"}),
+       err("invalid type: map, expected an array containing at most 8 items")},
       {m({s("order"), s("weighted"), s("levels"), "90"}), err("unknown field `levels`, expected `weights`")},
       {m({s("order"), s("lexicographic")}), err("missing field `levels`")},
       {m({s("levels"), "90"}), err("missing field `order`")},
