@@ -74,6 +74,8 @@ TEST(SolverSolveConstraint, BodyRefusals) {
       {one("at_least", m({s("vars"), a({"01"}), s("k"), "01", s("weight"), "02"})),
        err("unknown field `weight`, expected `vars` or `k`")},
       {one("exactly_one", m({s("vars"), a({"01"}), s("vars"), a({"02"})})), err("duplicate field `vars`")},
+      // a repeated key is refused before its value is read
+      {one("exactly_one", m({s("vars"), a({"01"}), s("vars"), "05"})), err("duplicate field `vars`")},
       {one("implication", a({"01"})), err("invalid length 1, expected struct variant ConstraintBody::Implication with 2 elements")},
       {one("implication", a({"01", "02", "03"})), err("invalid length 3, expected 2 elements in sequence")},
       {one("linear", a({"90", s("equal")})), err("invalid length 2, expected struct variant ConstraintBody::Linear with 3 elements")},
@@ -86,6 +88,12 @@ TEST(SolverSolveConstraint, BodyRefusals) {
       {"81" "07" "80", err("invalid value: integer `7`, expected variant index 0 <= i < 7")},
       {"81" "cd0000" "93" "90" + s("equal") + "05", err("invalid type: integer `0`, expected variant identifier")},
       {"81" "ff" "80", err("invalid type: integer `-1`, expected variant identifier")},
+      {"81" "ce00000006" "92" "03" "c3", err("invalid type: integer `6`, expected variant identifier")},
+      {"81" "d006" "92" "03" "c3", err("invalid type: integer `6`, expected variant identifier")},
+      {"81" "cfffffffffffffffff" "80",
+       err("invalid value: integer `18446744073709551615`, expected variant index 0 <= i < 7")},
+      {"c4" "03" "666978", err("invalid type: byte array, expected string or map")},
+      {"c0", err("invalid type: unit value, expected string or map")},
       {"82" + s("linear") + "80" + s("fix") + "80", err("invalid value: map, expected map with a single key")},
       {"80", err("invalid value: map, expected map with a single key")},
       {"05", err("invalid type: integer `5`, expected string or map")},
@@ -131,6 +139,7 @@ TEST(SolverSolveConstraint, TermsAndRelations) {
       {a({m({s("var"), "01"})}), err("missing field `coefficient`")},
       {a({m({s("var"), "01", s("var"), "02"})}), err("duplicate field `var`")},
       {a({m({"02", "01"})}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {a({m({"cd0000", "01"})}), err("invalid type: integer `0`, expected field identifier")},
       {a({a({"01", "cb0000000000000000"})}), err("invalid type: floating point `0.0`, expected i64")},
       {"80", err("invalid type: map, expected a sequence")},
   };
@@ -146,6 +155,9 @@ TEST(SolverSolveConstraint, TermsAndRelations) {
       {s("equals"), err("unknown variant `equals`, expected one of `less_equal`, `greater_equal`, `equal`")},
       {"81" "03" "c0", err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
       {"02", err("invalid type: integer `2`, expected string or map")},
+      {"c4" "05" "657175616c", err("invalid type: byte array, expected string or map")},  // a bare name as bytes
+      {"80", err("invalid value: map, expected map with a single key")},
+      {one("equal", "90"), err("invalid type: sequence, expected unit")},
   };
   check(solver::t_constraint_relation, relations);
 }
@@ -180,6 +192,8 @@ TEST(SolverSolveObjective, Coefficients) {
       {one("unknown", "c0"), s("unknown")},
       {one("unknown", "80"), s("unknown")},
       {"81" "01" "c0", s("unknown")},
+      {"81" "cc00" "05", one("known", "05")},
+      {"81" "c4" "05" "6b6e6f776e" "05", one("known", "05")},
       {s("known"), err("invalid type: unit variant, expected newtype variant")},
       {one("unknown", "00"), err("invalid type: integer `0`, expected unit")},
       {"82" + s("known") + "01" + s("unknown") + "c0", err("invalid value: map, expected map with a single key")},
@@ -187,6 +201,10 @@ TEST(SolverSolveObjective, Coefficients) {
       {one("known", "c0"), err("invalid type: unit value, expected i64")},
       {one("known", "cf8000000000000000"), err("invalid value: integer `9223372036854775808`, expected i64")},
       {s("Known"), err("unknown variant `Known`, expected `known` or `unknown`")},
+      {one("unknown", "90"), err("invalid type: sequence, expected unit")},
+      {"81" "cd0000" "05", err("invalid type: integer `0`, expected variant identifier")},
+      {"c4" "07" "756e6b6e6f776e", err("invalid type: byte array, expected string or map")},
+      {"05", err("invalid type: integer `5`, expected string or map")},
   };
   check(solver::t_objective_coefficient, cases);
 }
@@ -248,6 +266,14 @@ TEST(SolverSolveObjective, OrderOfLevels) {
       {m({s("levels"), "90"}), err("missing field `order`")},
       {m({s("order"), s("lexicographic"), s("order"), s("lexicographic")}), err("duplicate field `order`")},
       {"90", err("missing field `order`")},
+      // the tag by index or as bytes; other kinds of tag are refused
+      {m({s("order"), "01", s("weights"), "90"}), m({s("order"), s("weighted"), s("weights"), "90"})},
+      {m({s("order"), "c4" "08" "7765696768746564", s("weights"), "90"}), m({s("order"), s("weighted"), s("weights"), "90"})},
+      {m({s("order"), "02", s("levels"), "90"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {m({s("order"), "cd0000", s("levels"), "90"}), err("invalid type: integer `0`, expected variant identifier")},
+      {m({s("order"), one("weighted", "c0"), s("weights"), "90"}), err("invalid type: map, expected variant identifier")},
+      {m({s("order"), s("lex"), s("levels"), "90"}), err("unknown variant `lex`, expected `lexicographic` or `weighted`")},
+      {a({s("lexicographic"), "90", "01"}), err("invalid length 2, expected 1 element in sequence")},
       {a({s("lexicographic")}), err("invalid length 0, expected struct variant ObjectiveOrder::Lexicographic with 1 element")},
       {a({s("weighted")}), err("invalid length 0, expected struct variant ObjectiveOrder::Weighted with 1 element")},
       {s("lexicographic"), err("invalid type: string \"lexicographic\", expected internally tagged enum ObjectiveOrder")},
@@ -321,6 +347,7 @@ TEST(SolverSolveModel, RequestsCarryTheirConfigurationAsRead) {
       {"90", err("invalid length 0, expected struct SolveRequest with 2 elements")},
       {a({kModelX, "c0", "c0"}), err("invalid length 3, expected 2 elements in sequence")},
       {m({s("model"), kModelX, s("config"), "c0", s("config"), "c0"}), err("duplicate field `config`")},
+      {m({s("model"), kModelX, "00", kModelX}), err("duplicate field `model`")},  // one field by name, then by index
       {m({s("config"), "c0"}), err("missing field `model`")},
       {m({s("model"), kModelX, s("budget"), "c0"}), err("unknown field `budget`, expected `model` or `config`")},
       {m({"02", "c0"}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},

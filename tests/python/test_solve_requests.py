@@ -115,7 +115,8 @@ def test_refusals(params, message):
     assert value_error(SOLVE, params) == message
 
 
-@pytest.mark.parametrize("gap", ["+1", "007", "-0", "", " 1", "1.5", str(2**127)])
+@pytest.mark.parametrize("gap", ["+1", "007", "-0", "", " 1", "1.5", str(2**127), "-", "-007", "1e3", "1 ",
+                                 str(-2**127 - 1), "\uff11"])
 def test_gap_must_be_canonical_decimal(gap):
     config = {**CONFIG, "accepted_gap": gap}
     assert value_error(SOLVE, solve({"model": MODEL_X, "config": config})) == \
