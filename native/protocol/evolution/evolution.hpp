@@ -95,4 +95,27 @@ extern const codec::Type t_policy_capture;
 // BestTrajectory (traj_ids, gamma); plain texts, opaque bytes, any float.
 extern const codec::Record kStartTrajectory, kAppendStep, kDiscountedReturn, kBestTrajectory;
 
+// PolicyRecordGetRequest: record_id (opaque id).
+// PolicyEvolutionOp, tagged by "op", each holding `request`: put_capability
+// (component::OpenWeightPolicyCapability) | commit_capture (PolicyCapture) |
+// register_model_policy_version (ModelPolicyVersion) | commit_training_run
+// (TrainingRun) | commit_policy_evaluation (PolicyEvaluation) | get
+// (PolicyRecordGetRequest). kPolicyEvolution: the params {op}.
+extern const codec::Record kPolicyRecordGetRequest;
+extern const codec::Type t_policy_record_get_request;
+extern const codec::Enum kPolicyEvolutionOp;
+extern const codec::Type t_policy_evolution_op;
+extern const codec::Record kPolicyEvolution;
+
+// PolicyEvolutionRecord, tagged by "kind", each holding `record`: capability |
+// capture | model_policy_version | training_run | policy_evaluation (the same
+// payloads as the operations above). StoredPolicyRecord: record_id, tenant_id,
+// recorded_by (plain texts), recorded_at_ms (u64), record. kPolicyEvolutionStore:
+// the params {request: StoredPolicyRecord}.
+extern const codec::Enum kPolicyEvolutionRecord;
+extern const codec::Type t_policy_evolution_record;
+extern const codec::Record kStoredPolicyRecord;
+extern const codec::Type t_stored_policy_record;
+extern const codec::Record kPolicyEvolutionStore;
+
 }  // namespace ov::protocol::evolution
