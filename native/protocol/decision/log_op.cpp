@@ -32,12 +32,16 @@ constexpr Field kMovePointerFields[] = {
     {"pointer", &component::t_pointer_ref},
     {"movement", &component::t_pointer_movement},
 };
+constexpr Field kFitAdapterFields[] = {{"request", &t_adapter_fit_request}};
+constexpr Field kEvaluateGenerationFields[] = {{"request", &t_generation_eval_request}};
 constexpr Record kRecordOutcome{"RecordOutcome", "LearningWrite", kRecordOutcomeFields};
+constexpr Record kFitAdapter{"FitAdapter", "LearningWrite", kFitAdapterFields};
+constexpr Record kEvaluateGeneration{"EvaluateGeneration", "LearningWrite", kEvaluateGenerationFields};
 constexpr Record kMovePointer{"MovePointer", "LearningWrite", kMovePointerFields};
 constexpr Variant kWrites[] = {
     {"record_outcome", "RecordOutcome", Form::Struct, nullptr, &kRecordOutcome},
-    {"fit_adapter", "FitAdapter", Form::Pending},
-    {"evaluate_generation", "EvaluateGeneration", Form::Pending},
+    {"fit_adapter", "FitAdapter", Form::Struct, nullptr, &kFitAdapter},
+    {"evaluate_generation", "EvaluateGeneration", Form::Struct, nullptr, &kEvaluateGeneration},
     {"move_pointer", "MovePointer", Form::Struct, nullptr, &kMovePointer},
 };
 constexpr Enum kLearningWrite{"LearningWrite", Repr::Internal, "write", {}, kWrites};
