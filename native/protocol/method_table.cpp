@@ -472,7 +472,7 @@ const Variant kVariants[kMethodCount] = {
     {"GuardrailEntailment", {}, S, nullptr, &assembly::kGuardrailEntailment},
     {"DecisionCommit", {}, S, nullptr, &decision::kDecisionCommit},
     {"Decide", {}, S, nullptr, &decision::kDecide},
-    {"DecisionFit", {}, P},
+    {"DecisionFit", {}, S, nullptr, &decision::kDecisionFit},
     {"DecisionEval", {}, P},
     {"DecisionLog", {}, S, nullptr, &decision::kDecisionLog},
     {"Solve", {}, P},

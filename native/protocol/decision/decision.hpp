@@ -271,6 +271,36 @@ extern const codec::Enum kGoldLabelSource, kPropensitySource, kItemLabel;
 extern const codec::Record kLabelledItem;
 extern const codec::Type t_gold_label_source, t_propensity_source, t_item_label, t_labelled_item;
 
+// ---- decision learning: fit requests, dataset sources, labelled datasets
+
+// At most 2048 signed 64-bit integers (64 candidates by 32 features): the
+// features of a labelled item, the values of an inline feature matrix and of a
+// belief slice.
+extern const codec::Type t_feature_values;
+
+// LoggedOutcome: executed, logging_propensities (at most 64 unit rationals),
+// propensity_source, pinned, commit_principal, evaluation; the payload of the
+// `logged` item label, its fields beside the tag.
+extern const codec::Record kLoggedOutcome;
+extern const codec::Type t_logged_outcome;
+
+// LabelledDataset: schema_version (u16), feature_schema_digest, feature_names (at
+// most 32), scale (QuantisedScale), items (at most 4096 LabelledItem), synthetic.
+// DatasetSource, tagged by "source": inline {dataset} | logged {question_id}.
+extern const codec::Record kLabelledDataset;
+extern const codec::Enum kDatasetSource;
+extern const codec::Type t_labelled_items, t_labelled_dataset, t_dataset_source;
+
+// LabelRegime, tagged by "regime": full_label {gold_set_digest} | bandit_label
+// (other entries passed over). DecisionFitRequest: tenant_id, idempotency_key,
+// head_kind, feature_schema, policy, label_regime, window, optimiser, source; all
+// nine required. DecisionFitOp, tagged by "op": submit {request} | status
+// {request (DecisionJobStatusRequest)}. kDecisionFit: the DecisionFit params {op},
+// map only.
+extern const codec::Enum kLabelRegime, kDecisionFitOp;
+extern const codec::Record kDecisionFitRequest, kDecisionFit;
+extern const codec::Type t_label_regime, t_decision_fit_request, t_decision_fit_op;
+
 // ---- decision evaluation and the requests of learning writes
 
 // AdapterFitRequest: graph, space_digest (texts), question_id (nil when none,
