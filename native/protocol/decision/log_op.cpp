@@ -7,6 +7,7 @@
 // "op". Tenant and record identifiers are carried as given.
 #include "protocol/component/component.hpp"
 #include "protocol/decision/decision.hpp"
+#include "protocol/evolution/evolution.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 
 namespace ov::protocol::decision {
@@ -14,16 +15,6 @@ namespace ov::protocol::decision {
 using namespace ov::codec;
 
 namespace {
-
-// Who may evaluate a committed statistical record, and until when.
-constexpr Field kEvaluatorFields[] = {
-    {"principal", &t_opt_str, Presence::Default},
-    {"role", &t_opt_str, Presence::Default},
-    {"expires_at_ms", &t_u64},
-};
-constexpr Record kNamedEvaluator{"NamedEvaluator", {}, kEvaluatorFields};
-constexpr Type t_named_evaluator{.k = K::Record, .rec = &kNamedEvaluator};
-constexpr Type t_opt_named_evaluator{K::Opt, &t_named_evaluator};
 
 // The learning write of a `learn` operation, tagged by "write" inside its own
 // map: a learn operation carries the key "write" twice, one level apart.
@@ -49,7 +40,8 @@ constexpr Type t_learning_write{.k = K::Enum, .enm = &kLearningWrite};
 
 constexpr Field kCommitFields[] = {
     {"record", &t_statistical_decision_record},
-    {"evaluator", &t_opt_named_evaluator, Presence::Default},  // nil when none
+    // who may evaluate the committed record, and until when; nil when none
+    {"evaluator", &evolution::t_opt_named_evaluator, Presence::Default},
 };
 constexpr Field kEvaluateFields[] = {{"tenant_id", &t_str}, {"evaluation", &t_decision_outcome_evaluation}};
 constexpr Field kRecordFields[] = {{"tenant_id", &t_str}, {"record_id", &t_str}};  // get and verify
