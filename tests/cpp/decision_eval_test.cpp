@@ -255,4 +255,40 @@ TEST(DecisionEvalReplay, CandidatesAndSpecs) {
   });
 }
 
+const Entries kValidation{{{"n_groups", "06"}, {"n_test_groups", "02"}, {"purge_window", "01"}, {"embargo", "01"},
+                           {"n_trials", "03"}, {"performance", a({a({"cb3ff0000000000000"}), "90"})}}};
+
+TEST(DecisionValidationInputs, FormsAndValues) {
+  const std::string full = kValidation.map();
+  const std::string six = "one of `n_groups`, `n_test_groups`, `purge_window`, `embargo`, `n_trials`, `performance`";
+  check(d::t_validation_inputs, {
+      {full, full},
+      {kValidation.reversed().map(), full},
+      {kValidation.seq(), full},
+      {kValidation.by_index(), full},
+      // integers of any width are taken as doubles; a single stays the value it was
+      {kValidation.with("performance", a({a({"01", "ff", "ca3fc00000"})})).map(),
+       kValidation.with("performance", a({a({"cb3ff0000000000000", "cbbff0000000000000", "cb3ff8000000000000"})}))
+           .map()},
+      {kValidation.with("performance", "90").map(), kValidation.with("performance", "90").map()},
+      // no relation between the counts is checked
+      {kValidation.with("n_test_groups", "cd0100").map(), kValidation.with("n_test_groups", "cd0100").map()},
+      {kValidation.without("embargo").map(), err("missing field `embargo`")},
+      {kValidation.with("n_groups", "ff").map(), err("invalid value: integer `-1`, expected u32")},
+      {kValidation.with("n_groups", "cf0000000100000000").map(),
+       err("invalid value: integer `4294967296`, expected u32")},
+      {kValidation.with("n_trials", s("3")).map(), err("invalid type: string \"3\", expected u32")},
+      {kValidation.with("performance", a({"01"})).map(), err("invalid type: integer `1`, expected a sequence")},
+      {kValidation.with("performance", a({a({s("x")})})).map(), err("invalid type: string \"x\", expected f64")},
+      {kValidation.with("performance", "c0").map(), err("invalid type: unit value, expected a sequence")},
+      {"95" + kValidation.values(5), err("invalid length 5, expected struct ValidationInputs with 6 elements")},
+      {kValidation.seq_plus("00", 1), err("invalid length 7, expected 6 elements in sequence")},
+      {kValidation.keyed("embargo", "06"), err("invalid value: integer `6`, expected field index 0 <= i < 6")},
+      {kValidation.keyed("embargo", "c2"), err("invalid type: boolean `false`, expected field identifier")},
+      {kValidation.keyed("embargo", s("Embargo")), err("unknown field `Embargo`, expected " + six)},
+      {m({s("embargo"), "01", s("embargo"), "01"}), err("duplicate field `embargo`")},
+      {"c0", err("invalid type: unit value, expected struct ValidationInputs")},
+  });
+}
+
 }  // namespace

@@ -323,4 +323,10 @@ extern const codec::Enum kOffPolicyEstimator, kDecisionEvalOp;
 extern const codec::Record kDecisionEvalRequest, kDecisionEval;
 extern const codec::Type t_off_policy_estimator, t_decision_eval_request, t_decision_eval_op;
 
+// ValidationInputs: n_groups, n_test_groups, purge_window, embargo, n_trials (u32
+// each), performance (lists of f64, integers taken as floats); all required, no
+// relation checked, no list bounded. The validation of a backtest draft.
+extern const codec::Record kValidationInputs;
+extern const codec::Type t_validation_inputs;
+
 }  // namespace ov::protocol::decision
