@@ -473,7 +473,7 @@ const Variant kVariants[kMethodCount] = {
     {"DecisionCommit", {}, S, nullptr, &decision::kDecisionCommit},
     {"Decide", {}, S, nullptr, &decision::kDecide},
     {"DecisionFit", {}, S, nullptr, &decision::kDecisionFit},
-    {"DecisionEval", {}, P},
+    {"DecisionEval", {}, S, nullptr, &decision::kDecisionEval},
     {"DecisionLog", {}, S, nullptr, &decision::kDecisionLog},
     {"Solve", {}, P},
     {"ConnectorPack", {}, S, nullptr, &connector::kConnectorPack},

@@ -20,4 +20,53 @@ extern const codec::Type t_terminal_outcome_extension;
 extern const codec::Record kLogprobSupport;
 extern const codec::Type t_logprob_support;
 
+// ---- Training runs, model policy versions, training methods and policy evaluations.
+// The open-weight policy capability with its controls stands in component/
+// (component::t_open_weight_policy_capability); its LogprobSupport is above.
+
+// TrainingMethod, tagged by "method": sft | dpo | grpo | klpo {estimator: KlEstimator}.
+extern const codec::Enum kTrainingMethod;
+extern const codec::Type t_training_method;
+// KlEstimator, tagged by "estimator": sampled_token | top_k {k: u16} | binary |
+// full_vocabulary | monte_carlo {draws: u16}.
+extern const codec::Enum kKlEstimator;
+extern const codec::Type t_kl_estimator;
+// AdapterSpec, tagged by "adapter": lora {rank: u16}.
+extern const codec::Enum kAdapterSpec;
+extern const codec::Type t_adapter_spec;
+
+// TrainingOutput: artifact_digest (32-byte digest), artifact_ref (opaque id).
+extern const codec::Record kTrainingOutput;
+extern const codec::Type t_training_output;
+// TrainingRunStatus, tagged by "status": succeeded {output: TrainingOutput} | failed | cancelled.
+extern const codec::Enum kTrainingRunStatus;
+extern const codec::Type t_training_run_status;
+// TrainingRun: capability_id, work_item_id, base_version_id (opaque ids),
+// input_capture_ids (at most 256 opaque ids), method, adapter, trainer_image_digest,
+// hyperparameters_digest, resources (capacity::ResourceObservation, zeros when
+// absent), status, log (optional storage::HeldBlobRef); all eleven written.
+extern const codec::Record kTrainingRun;
+extern const codec::Type t_training_run;
+
+// ModelPolicyVersion: checkpoint_digest, adapter_digest (optional), tokenizer_digest,
+// artifact_ref (opaque id), parent_version_id (optional opaque id), origin
+// (provenance::VersionOrigin); all six written, absent ones as nil.
+extern const codec::Record kModelPolicyVersion;
+extern const codec::Type t_model_policy_version;
+
+// EvaluationMetrics: eight required integers (ppm rates and latencies u32, cost and GPU seconds u64).
+extern const codec::Record kEvaluationMetrics;
+extern const codec::Type t_evaluation_metrics;
+// EvaluationSafety: passed | failed. EvaluationVerdict: accepted | rejected (unit variants).
+extern const codec::Enum kEvaluationSafety, kEvaluationVerdict;
+extern const codec::Type t_evaluation_safety, t_evaluation_verdict;
+// PolicyEvaluation: version_id, baseline_version_id (optional), evaluation_set_digest,
+// evaluator_digest, metrics, safety, verdict, report (optional storage::HeldBlobRef).
+extern const codec::Record kPolicyEvaluation;
+extern const codec::Type t_policy_evaluation;
+// NamedEvaluator: principal, role (optional texts), expires_at_ms (u64). The optional
+// form is the `evaluator` field of a decision-log commit: written as nil when none.
+extern const codec::Record kNamedEvaluator;
+extern const codec::Type t_named_evaluator, t_opt_named_evaluator;
+
 }  // namespace ov::protocol::evolution
