@@ -1,7 +1,7 @@
 // Fitting decision heads: the DecisionFit params with their fit and status
 // requests, head kinds, label regimes and optimiser settings; the dataset
-// sources with labelled datasets, item labels and logged outcomes; the cold-start
-// tag read as a variant identifier. Each case is read from hand-written
+// sources with labelled datasets, item labels and logged outcomes; the tags of
+// the cold start and of the decision-eval operation read as variant identifiers. Each case is read from hand-written
 // MessagePack and written back in the one canonical form.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "protocol/decision/decision.hpp"
 #include "protocol/method.hpp"
+#include "protocol/retrieval/retrieval.hpp"
 #include "protocol/solver/solver.hpp"
 #include "roundtrip.hpp"
 
@@ -459,9 +460,45 @@ TEST(ItemLabel, LoggedOutcomes) {
   });
 }
 
-// ---- the cold-start tag of a decision policy, read as a variant identifier
+// ---- feature matrices
 
-TEST(ColdStartTag, Identifiers) {
+TEST(FeatureMatrix, Refusals) {
+  const Entries blob{{{"sha256", s("h")}, {"length", "04"}, {"rows", "02"}, {"columns", "02"}}};
+  const Entries inl{{{"candidate_ids", "90"}, {"feature_names", "90"}, {"scale", s("pico")}, {"values", "90"}}};
+  const std::string want = tagged("matrix", "blob", blob);
+  check(dc::t_feature_matrix_ref, {
+      {header(true, 5) + blob.map().substr(2) + s("matrix") + s("blob"), want},
+      {header(false, 5) + s("blob") + blob.values(4), want},
+      {tagged("matrix", "inline", inl.with("scale", m({s("pico"), "80"}))), tagged("matrix", "inline", inl)},
+      {m({s("matrix"), s("dense")}), err("unknown variant `dense`, expected `inline` or `blob`")},
+      {m({s("matrix"), "02"}), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {m({s("matrix"), "cd0001"}), err("invalid type: integer `1`, expected variant identifier")},
+      {tagged("matrix", "inline", inl.with("rows", "02")),
+       err("unknown field `rows`, expected one of `candidate_ids`, `feature_names`, `scale`, `values`")},
+      {header(true, 6) + s("matrix") + s("inline") + inl.map().substr(2) + s("matrix") + s("inline"),
+       err("duplicate field `matrix`")},
+      {header(true, 5) + s("matrix") + s("blob") + blob.keyed("rows", "04").substr(2),
+       err("invalid value: integer `4`, expected field index 0 <= i < 4")},
+      {header(false, 6) + s("blob") + blob.values(4) + "00", err("invalid length 5, expected 4 elements in sequence")},
+      {m({s("matrix"), s("blob")}), err("missing field `sha256`")},
+      {a({s("inline")}), err("invalid length 0, expected struct variant FeatureMatrixRef::Inline with 4 elements")},
+      {s("blob"), err("invalid type: string \"blob\", expected internally tagged enum FeatureMatrixRef")},
+  });
+}
+
+TEST(VariantTags, RetrievalRank) {
+  check(ov::protocol::retrieval::t_retrieval_path_rank, {
+      {s("vector"), s("vector")},
+      {m({s("fuse_rrf"), "c0"}), s("fuse_rrf")},
+      {m({"02", "80"}), s("text")},
+      {s("ranked"), err("unknown variant `ranked`, expected one of `unranked`, `vector`, `text`, `fuse_rrf`")},
+  });
+}
+
+// ---- the tags of a decision policy's cold start and of a decision evaluation's
+// operation, each read as a variant identifier
+
+TEST(VariantTags, ColdStart) {
   const std::string det = m({s("mode"), s("deterministic_only")});
   const std::string adv = m({s("mode"), s("advisory_uncalibrated")});
   const std::string three =
@@ -480,6 +517,28 @@ TEST(ColdStartTag, Identifiers) {
       {m({s("mode"), s("explore ")}), err("unknown variant `explore `, expected " + three)},
       {m({s("mode"), "c403ff6578"}), err("unknown variant `\xef\xbf\xbd" "ex`, expected " + three)},
       {m({s("mode"), "03"}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+  });
+}
+
+TEST(VariantTags, DecisionEvalOp) {
+  const std::string get = m({s("tenant_id"), s("t"), s("receipt_digest"), s("d")});
+  const std::string page = m({s("tenant_id"), s("t"), s("after"), "c0", s("limit"), "05"});
+  const std::string receipt = m({s("op"), s("receipt"), s("request"), get});
+  const std::string receipts = m({s("op"), s("receipts"), s("request"), page});
+  const std::string five = "one of `submit`, `status`, `receipt`, `receipts`, `timeline`";
+  check(dc::t_decision_eval_op, {
+      // "receipt" and "receipts" are told apart by their length.
+      {receipt, receipt},
+      {receipts, receipts},
+      {m({s("op"), "02", s("request"), get}), receipt},
+      {m({s("op"), b("receipts"), s("request"), page}), receipts},
+      {m({s("op"), "cf0000000000000003", s("request"), page}), receipts},
+      {m({s("op"), s("receipt "), s("request"), get}), err("unknown variant `receipt `, expected " + five)},
+      {m({s("op"), s("Submit")}), err("unknown variant `Submit`, expected " + five)},
+      {m({s("op"), "05"}), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
+      {m({s("op"), "cd0002"}), err("invalid type: integer `2`, expected variant identifier")},
+      {m({s("op"), "d002"}), err("invalid type: integer `2`, expected variant identifier")},
+      {m({s("op"), "c0"}), err("invalid type: unit value, expected variant identifier")},
   });
 }
 
