@@ -197,7 +197,7 @@ extern const codec::Type t_objective_order;
 extern const codec::Record kDecisionPolicy;
 extern const codec::Type t_decision_policy;
 
-// TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (u64)}.
+// TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (texts)}.
 extern const codec::Enum kTraceFidelity;
 extern const codec::Type t_trace_fidelity;
 
