@@ -14,6 +14,7 @@
 #include "protocol/connector/fleet.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
+#include "protocol/evolution/evolution.hpp"
 #include "protocol/governance/governance.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/identity/identity.hpp"
@@ -123,10 +124,10 @@ const Variant kVariants[kMethodCount] = {
     {"Reparent", {}, P},
     {"WorldTransform", {}, S, nullptr, &graph::kWorldTransform},
     {"SceneChildren", {}, S, nullptr, &graph::kSceneChildren},
-    {"StartTrajectory", {}, P},
-    {"AppendStep", {}, P},
-    {"DiscountedReturn", {}, P},
-    {"BestTrajectory", {}, P},
+    {"StartTrajectory", {}, S, nullptr, &evolution::kStartTrajectory},
+    {"AppendStep", {}, S, nullptr, &evolution::kAppendStep},
+    {"DiscountedReturn", {}, S, nullptr, &evolution::kDiscountedReturn},
+    {"BestTrajectory", {}, S, nullptr, &evolution::kBestTrajectory},
     {"GetNodePropertiesBatch", {}, S, nullptr, &graph::kGetNodePropertiesBatch},
     {"HasNodesBatch", {}, S, nullptr, &graph::kHasNodesBatch},
     {"NodeCount", {}, U},
@@ -493,8 +494,8 @@ const Variant kVariants[kMethodCount] = {
     {"TransitionControlLease", {}, S, nullptr, &governance::kTransitionControlLease},
     {"GetControlLease", {}, S, nullptr, &governance::kGetControlLease},
     {"FreshnessFeed", {}, P},
-    {"PolicyEvolution", {}, P},
-    {"PolicyEvolutionStore", {}, P},
+    {"PolicyEvolution", {}, S, nullptr, &evolution::kPolicyEvolution},
+    {"PolicyEvolutionStore", {}, S, nullptr, &evolution::kPolicyEvolutionStore},
     {"ListControlLeases", {}, S, nullptr, &governance::kListControlLeases},
     {"GapUpsert", {}, P},
     {"GapTransition", {}, P},

@@ -69,4 +69,53 @@ extern const codec::Type t_policy_evaluation;
 extern const codec::Record kNamedEvaluator;
 extern const codec::Type t_named_evaluator, t_opt_named_evaluator;
 
+// ---- trajectories, policy captures and rewards, the policy-evolution operations
+
+// RewardEvidence: independent_verifier | rubric | self_reported (unit variants).
+// RewardRecord: value_micros (i64), verifier_id (resource id), verifier_digest
+// (32-byte hex digest), evidence; `t_opt_reward_record`: nil when absent.
+extern const codec::Enum kRewardEvidence;
+extern const codec::Type t_reward_evidence;
+extern const codec::Record kRewardRecord;
+extern const codec::Type t_reward_record, t_opt_reward_record;
+
+// CaptureCompletion: terminal | truncated | aborted. CaptureTraceFidelity: full | redacted.
+// PolicyCapture: capability_id, sampler_version_id, trajectory_id (opaque ids),
+// trajectory_steps, completion, token_count, policy_token_count (u32s), token_ids,
+// log_q, action_mask (storage::HeldBlobRef), sampler_top_k, auxiliary_draws
+// (optional refs), reward (optional RewardRecord), purpose (resource id),
+// trace_fidelity, captured_at_ms (u64); all 16 written.
+extern const codec::Enum kCaptureCompletion, kCaptureTraceFidelity;
+extern const codec::Type t_capture_completion, t_capture_trace_fidelity;
+extern const codec::Record kPolicyCapture;
+extern const codec::Type t_policy_capture;
+
+// Params of StartTrajectory (props_msgpack), AppendStep (traj_id, action_msgpack,
+// reward, state_ref, next_state_ref, t), DiscountedReturn (traj_id, gamma) and
+// BestTrajectory (traj_ids, gamma); plain texts, opaque bytes, any float.
+extern const codec::Record kStartTrajectory, kAppendStep, kDiscountedReturn, kBestTrajectory;
+
+// PolicyRecordGetRequest: record_id (opaque id).
+// PolicyEvolutionOp, tagged by "op", each holding `request`: put_capability
+// (component::OpenWeightPolicyCapability) | commit_capture (PolicyCapture) |
+// register_model_policy_version (ModelPolicyVersion) | commit_training_run
+// (TrainingRun) | commit_policy_evaluation (PolicyEvaluation) | get
+// (PolicyRecordGetRequest). kPolicyEvolution: the params {op}.
+extern const codec::Record kPolicyRecordGetRequest;
+extern const codec::Type t_policy_record_get_request;
+extern const codec::Enum kPolicyEvolutionOp;
+extern const codec::Type t_policy_evolution_op;
+extern const codec::Record kPolicyEvolution;
+
+// PolicyEvolutionRecord, tagged by "kind", each holding `record`: capability |
+// capture | model_policy_version | training_run | policy_evaluation (the same
+// payloads as the operations above). StoredPolicyRecord: record_id, tenant_id,
+// recorded_by (plain texts), recorded_at_ms (u64), record. kPolicyEvolutionStore:
+// the params {request: StoredPolicyRecord}.
+extern const codec::Enum kPolicyEvolutionRecord;
+extern const codec::Type t_policy_evolution_record;
+extern const codec::Record kStoredPolicyRecord;
+extern const codec::Type t_stored_policy_record;
+extern const codec::Record kPolicyEvolutionStore;
+
 }  // namespace ov::protocol::evolution
