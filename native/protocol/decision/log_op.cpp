@@ -17,7 +17,9 @@ using namespace ov::codec;
 namespace {
 
 // The learning write of a `learn` operation, tagged by "write" inside its own
-// map: a learn operation carries the key "write" twice, one level apart.
+// map: a learn operation carries the key "write" twice, one level apart. It
+// records a retrieval's outcome, asks for an adapter fit or a shadow generation's
+// evaluation (each under "request"), or moves a generation or adapter pointer.
 constexpr Field kRecordOutcomeFields[] = {{"outcome", &retrieval::t_retrieval_outcome}};
 constexpr Field kMovePointerFields[] = {
     {"pointer", &component::t_pointer_ref},
