@@ -387,7 +387,7 @@ TEST(DecisionLog, OperationsAndTags) {
       {log(a({s("aggregate"), aggregate_request, "c0"})), err("invalid length 2, expected 1 element in sequence")},
       // learn: its write is tagged by "write" one level down
       {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), s("fit_adapter")})})),
-       err("variant `fit_adapter` of LearningWrite is not supported by this build")},
+       err("missing field `request`")},
       {log(op("learn", {s("tenant_id"), s("t"), s("write"), s("record_outcome")})),
        err("invalid type: string \"record_outcome\", expected internally tagged enum LearningWrite")},
       {log(op("learn", {s("tenant_id"), s("t"), s("write"), m({s("write"), "04"})})),

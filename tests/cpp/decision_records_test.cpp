@@ -215,13 +215,21 @@ TEST(DecisionRecordClassifications, NamesOfEachSet) {
 
 TEST(DecisionRecordClassifications, TraceFidelity) {
   const std::string full = m({s("fidelity"), s("full_step")});
-  const std::string cut = m({s("fidelity"), s("truncated"), s("dropped"), "07"});
+  const std::string cut = m({s("fidelity"), s("truncated"), s("dropped"), a({s("a"), s("bc")})});
+  const std::string none_dropped = m({s("fidelity"), s("truncated"), s("dropped"), "90"});
+  std::string sixteen = "dc0010";
+  for (int k = 0; k < 16; ++k) sixteen += s("x");
   check(dec::t_trace_fidelity, {
       {full, full},
       {m({s("fidelity"), s("full_step"), s("dropped"), "07"}), full},
       {cut, cut},
-      {a({s("truncated"), "07"}), cut},
+      {a({s("truncated"), a({s("a"), s("bc")})}), cut},
+      {none_dropped, none_dropped},
+      // Sixteen names take the 16-bit array header.
+      {m({s("fidelity"), s("truncated"), s("dropped"), sixteen}), m({s("fidelity"), s("truncated"), s("dropped"), sixteen})},
+      {m({s("fidelity"), s("truncated"), s("dropped"), "07"}), err("invalid type: integer `7`, expected a sequence")},
       {m({s("fidelity"), s("truncated")}), err("missing field `dropped`")},
+      {a({s("truncated")}), err("invalid length 0, expected struct variant TraceFidelity::Truncated with 1 element")},
       {a({s("full_step"), "07"}), err("invalid length 1, expected 0 elements in sequence")},
       {m({s("dropped"), "07"}), err("missing field `fidelity`")},
   });

@@ -75,7 +75,7 @@ def record(**changes) -> dict:
         "resolution_kind": "abstention",
         "evidence_class": "claim",
         "derivation_class": "proof",
-        "trace_fidelity": {"fidelity": "truncated", "dropped": 3},
+        "trace_fidelity": {"fidelity": "truncated", "dropped": ["step-3"]},
         "premises": [],
         "eliminated": [],
         "derivations": [],
@@ -118,7 +118,7 @@ SAME_AS_PLAIN = [
     pytest.param(record(inputs=inputs(policy=list(policy().values()))), id="policy-sequence"),
     pytest.param(record(inputs=inputs(policy=policy(statistical=None, topology=None))), id="policy-nil-optionals"),
     pytest.param(record(inputs=inputs(policy=policy(unknown_cost={Raw(b"\x00"): None}))), id="unknown-cost-index"),
-    pytest.param(record(trace_fidelity=["truncated", 3]), id="fidelity-sequence"),
+    pytest.param(record(trace_fidelity=["truncated", ["step-3"]]), id="fidelity-sequence"),
     pytest.param(record(inputs=inputs(request={
         "tenant_id": "t1", "requirements": {}, "candidates": {"kinds": []},
         "policy": {"policy": "default", "component": DEP}})), id="default-policy-ignores-component"),
@@ -207,7 +207,7 @@ LEVELS = ["uncovered", "components", "declared_cost", "declared_p95_latency"]
     weighted=st.booleans(),
     cost=st.sampled_from(["exclude_when_strict", "rank_below_known"]),
     kind=st.sampled_from(["constraint", "entailment", "optimization", "statistical", "abstention"]),
-    dropped=st.none() | st.integers(0, 2**64 - 1),
+    dropped=st.none() | st.lists(st.text(max_size=8), max_size=20),
 )
 def test_policy_and_record_fixed_point(version, gap, limits, levels, weights, weighted, cost, kind, dropped):
     objective = ({"order": "weighted", "weights": [{"level": lv, "weight": w} for lv, w in weights]}

@@ -18,9 +18,9 @@ constexpr Variant kResolutionKinds[] = {
 constexpr Variant kEvidenceClasses[] = {{"proof"}, {"observation"}, {"claim"}};
 constexpr Variant kDerivationClasses[] = {{"proof"}};
 
-// A truncated trace says how many steps it dropped; a full one says nothing
-// more and passes other entries of its map over.
-constexpr Field kTruncatedFields[] = {{"dropped", &t_u64}};
+// A truncated trace names the steps it dropped (texts, as many as the frame
+// holds); a full one says nothing more and passes other entries of its map over.
+constexpr Field kTruncatedFields[] = {{"dropped", &t_str_list}};
 constexpr Record kTruncated{"Truncated", "TraceFidelity", kTruncatedFields};
 constexpr Variant kFidelities[] = {
     {"full_step", "FullStep"},

@@ -197,7 +197,7 @@ extern const codec::Type t_objective_order;
 extern const codec::Record kDecisionPolicy;
 extern const codec::Type t_decision_policy;
 
-// TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (u64)}.
+// TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (texts)}.
 extern const codec::Enum kTraceFidelity;
 extern const codec::Type t_trace_fidelity;
 
@@ -270,5 +270,63 @@ extern const codec::Type t_statistical_decision_record;
 extern const codec::Enum kGoldLabelSource, kPropensitySource, kItemLabel;
 extern const codec::Record kLabelledItem;
 extern const codec::Type t_gold_label_source, t_propensity_source, t_item_label, t_labelled_item;
+
+// ---- decision learning: fit requests, dataset sources, labelled datasets
+
+// At most 2048 signed 64-bit integers (64 candidates by 32 features): the
+// features of a labelled item, the values of an inline feature matrix and of a
+// belief slice.
+extern const codec::Type t_feature_values;
+
+// LoggedOutcome: executed, logging_propensities (at most 64 unit rationals),
+// propensity_source, pinned, commit_principal, evaluation; the payload of the
+// `logged` item label, its fields beside the tag.
+extern const codec::Record kLoggedOutcome;
+extern const codec::Type t_logged_outcome;
+
+// LabelledDataset: schema_version (u16), feature_schema_digest, feature_names (at
+// most 32), scale (QuantisedScale), items (at most 4096 LabelledItem), synthetic.
+// DatasetSource, tagged by "source": inline {dataset} | logged {question_id}.
+extern const codec::Record kLabelledDataset;
+extern const codec::Enum kDatasetSource;
+extern const codec::Type t_labelled_items, t_labelled_dataset, t_dataset_source;
+
+// LabelRegime, tagged by "regime": full_label {gold_set_digest} | bandit_label
+// (other entries passed over). DecisionFitRequest: tenant_id, idempotency_key,
+// head_kind, feature_schema, policy, label_regime, window, optimiser, source; all
+// nine required. DecisionFitOp, tagged by "op": submit {request} | status
+// {request (DecisionJobStatusRequest)}. kDecisionFit: the DecisionFit params {op},
+// map only.
+extern const codec::Enum kLabelRegime, kDecisionFitOp;
+extern const codec::Record kDecisionFitRequest, kDecisionFit;
+extern const codec::Type t_label_regime, t_decision_fit_request, t_decision_fit_op;
+
+// ---- decision evaluation and the requests of learning writes
+
+// AdapterFitRequest: graph, space_digest (texts), question_id (nil when none,
+// may be left out), window (RecordWindow), rank (u8), max_gain_q16 (i32),
+// holdout_per_mille (u16), min_eval_items (u32). GenerationEvalRequest: logical,
+// active_graph, active_space, shadow_graph, shadow_space (texts), items (at most
+// 1024 GenerationEvalItem), top_k (u16), min_eval_items (u32), max_score_psi_q16
+// (i64). GenerationEvalItem: record_id, active_q16 and shadow_q16 (at most 4096
+// i32 each).
+extern const codec::Record kAdapterFitRequest, kGenerationEvalRequest, kGenerationEvalItem;
+extern const codec::Type t_adapter_fit_request, t_generation_eval_request, t_generation_eval_item;
+
+// OffPolicyEstimator: ips | clipped_ips | snips | switch | doubly_robust (names).
+// DecisionEvalRequest: tenant_id, idempotency_key, candidate (EvalCandidate),
+// policy, estimators (at most 8), gold_set_digest (nil when none), window,
+// source (DatasetSource), mode (EvalMode, off_policy when missing); all nine
+// always written. DecisionEvalOp, tagged by "op": submit | status | receipt |
+// receipts | timeline, each {request}. kDecisionEval: the params {op}, map only.
+extern const codec::Enum kOffPolicyEstimator, kDecisionEvalOp;
+extern const codec::Record kDecisionEvalRequest, kDecisionEval;
+extern const codec::Type t_off_policy_estimator, t_decision_eval_request, t_decision_eval_op;
+
+// ValidationInputs: n_groups, n_test_groups, purge_window, embargo, n_trials (u32
+// each), performance (lists of f64, integers taken as floats); all required, no
+// relation checked, no list bounded. The validation of a backtest draft.
+extern const codec::Record kValidationInputs;
+extern const codec::Type t_validation_inputs;
 
 }  // namespace ov::protocol::decision

@@ -19,9 +19,7 @@ namespace {
 constexpr Variant kGoldSources[] = {{"human"}, {"synthetic_construction"}, {"llm_resolved"}};
 constexpr Variant kPropensitySources[] = {{"executed_policy"}, {"head_mass"}};
 
-// At most 64 candidates by 32 features.
 constexpr Type t_candidate_ids{.k = K::List, .sub = &t_str, .n = 64};
-constexpr Type t_features{.k = K::List, .sub = &t_i64, .n = 2048};
 constexpr Type t_propensities{.k = K::List, .sub = &solver::t_unit_rational, .n = 64};
 constexpr Type t_opt_unit_rational{.k = K::Opt, .sub = &solver::t_unit_rational};
 
@@ -31,6 +29,8 @@ constexpr Field kGoldFields[] = {
 };
 constexpr Record kGold{"Gold", "ItemLabel", kGoldFields};
 
+// The logged outcome is a record of its own whose fields sit beside the label's
+// tag: its refusals name "struct LoggedOutcome", not a variant of ItemLabel.
 constexpr Field kLoggedFields[] = {
     {"executed", &t_str},
     {"logging_propensities", &t_propensities},
@@ -39,11 +39,10 @@ constexpr Field kLoggedFields[] = {
     {"commit_principal", &t_str},
     {"evaluation", &t_outcome_evaluation},
 };
-constexpr Record kLogged{"Logged", "ItemLabel", kLoggedFields};
 
 constexpr Variant kLabels[] = {
     {"gold", "Gold", Form::Struct, nullptr, &kGold},
-    {"logged", "Logged", Form::Struct, nullptr, &kLogged},
+    {"logged", "Logged", Form::Newtype, &t_logged_outcome},
 };
 
 constexpr Field kItemFields[] = {
@@ -51,7 +50,7 @@ constexpr Field kItemFields[] = {
     {"recorded_at_ms", &t_u64},
     {"class_key", &t_str},
     {"candidate_ids", &t_candidate_ids},
-    {"features", &t_features},
+    {"features", &t_feature_values},
     {"label", &t_item_label},
     {"audit_inclusion", &t_opt_unit_rational, Presence::Default},
 };
@@ -60,6 +59,8 @@ constexpr Field kItemFields[] = {
 
 constinit const Enum kGoldLabelSource{"GoldLabelSource", Repr::External, {}, {}, kGoldSources};
 constinit const Enum kPropensitySource{"PropensitySource", Repr::External, {}, {}, kPropensitySources};
+constinit const Record kLoggedOutcome{"LoggedOutcome", {}, kLoggedFields};
+constinit const Type t_logged_outcome{.k = K::Record, .rec = &kLoggedOutcome};
 constinit const Enum kItemLabel{"ItemLabel", Repr::Internal, "label", {}, kLabels};
 constinit const Record kLabelledItem{"LabelledItem", {}, kItemFields};
 constinit const Type t_gold_label_source{.k = K::Enum, .enm = &kGoldLabelSource};

@@ -7,6 +7,7 @@
 // "op". Tenant and record identifiers are carried as given.
 #include "protocol/component/component.hpp"
 #include "protocol/decision/decision.hpp"
+#include "protocol/evolution/evolution.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 
 namespace ov::protocol::decision {
@@ -15,29 +16,25 @@ using namespace ov::codec;
 
 namespace {
 
-// Who may evaluate a committed statistical record, and until when.
-constexpr Field kEvaluatorFields[] = {
-    {"principal", &t_opt_str, Presence::Default},
-    {"role", &t_opt_str, Presence::Default},
-    {"expires_at_ms", &t_u64},
-};
-constexpr Record kNamedEvaluator{"NamedEvaluator", {}, kEvaluatorFields};
-constexpr Type t_named_evaluator{.k = K::Record, .rec = &kNamedEvaluator};
-constexpr Type t_opt_named_evaluator{K::Opt, &t_named_evaluator};
-
 // The learning write of a `learn` operation, tagged by "write" inside its own
-// map: a learn operation carries the key "write" twice, one level apart.
+// map: a learn operation carries the key "write" twice, one level apart. It
+// records a retrieval's outcome, asks for an adapter fit or a shadow generation's
+// evaluation (each under "request"), or moves a generation or adapter pointer.
 constexpr Field kRecordOutcomeFields[] = {{"outcome", &retrieval::t_retrieval_outcome}};
 constexpr Field kMovePointerFields[] = {
     {"pointer", &component::t_pointer_ref},
     {"movement", &component::t_pointer_movement},
 };
+constexpr Field kFitAdapterFields[] = {{"request", &t_adapter_fit_request}};
+constexpr Field kEvaluateGenerationFields[] = {{"request", &t_generation_eval_request}};
 constexpr Record kRecordOutcome{"RecordOutcome", "LearningWrite", kRecordOutcomeFields};
+constexpr Record kFitAdapter{"FitAdapter", "LearningWrite", kFitAdapterFields};
+constexpr Record kEvaluateGeneration{"EvaluateGeneration", "LearningWrite", kEvaluateGenerationFields};
 constexpr Record kMovePointer{"MovePointer", "LearningWrite", kMovePointerFields};
 constexpr Variant kWrites[] = {
     {"record_outcome", "RecordOutcome", Form::Struct, nullptr, &kRecordOutcome},
-    {"fit_adapter", "FitAdapter", Form::Pending},
-    {"evaluate_generation", "EvaluateGeneration", Form::Pending},
+    {"fit_adapter", "FitAdapter", Form::Struct, nullptr, &kFitAdapter},
+    {"evaluate_generation", "EvaluateGeneration", Form::Struct, nullptr, &kEvaluateGeneration},
     {"move_pointer", "MovePointer", Form::Struct, nullptr, &kMovePointer},
 };
 constexpr Enum kLearningWrite{"LearningWrite", Repr::Internal, "write", {}, kWrites};
@@ -45,7 +42,8 @@ constexpr Type t_learning_write{.k = K::Enum, .enm = &kLearningWrite};
 
 constexpr Field kCommitFields[] = {
     {"record", &t_statistical_decision_record},
-    {"evaluator", &t_opt_named_evaluator, Presence::Default},  // nil when none
+    // who may evaluate the committed record, and until when; nil when none
+    {"evaluator", &evolution::t_opt_named_evaluator, Presence::Default},
 };
 constexpr Field kEvaluateFields[] = {{"tenant_id", &t_str}, {"evaluation", &t_decision_outcome_evaluation}};
 constexpr Field kRecordFields[] = {{"tenant_id", &t_str}, {"record_id", &t_str}};  // get and verify

@@ -20,13 +20,12 @@ namespace {
 // A matrix inline holds at most 64 candidates by 32 features.
 constexpr Type t_candidate_ids{.k = K::List, .sub = &t_str, .n = 64};
 constexpr Type t_feature_names{.k = K::List, .sub = &t_str, .n = 32};
-constexpr Type t_values{.k = K::List, .sub = &t_i64, .n = 2048};
 
 constexpr Field kInlineFields[] = {
     {"candidate_ids", &t_candidate_ids},
     {"feature_names", &t_feature_names},
     {"scale", &solver::t_quantised_scale},
-    {"values", &t_values},
+    {"values", &t_feature_values},
 };
 constexpr Record kInline{"Inline", "FeatureMatrixRef", kInlineFields};
 
@@ -45,7 +44,7 @@ constexpr Variant kMatrices[] = {
 
 constexpr Field kSliceFields[] = {
     {"as_of_ms", &t_u64},
-    {"values", &t_values},
+    {"values", &t_feature_values},
 };
 
 constexpr Type t_opt_component{.k = K::Opt, .sub = &component::t_component_dependency};
@@ -67,6 +66,7 @@ constexpr Field kInputsFields[] = {
 
 }  // namespace
 
+constinit const Type t_feature_values{.k = K::List, .sub = &t_i64, .n = 2048};
 constinit const Enum kFeatureMatrixRef{"FeatureMatrixRef", Repr::Internal, "matrix", {}, kMatrices};
 constinit const Type t_feature_matrix_ref{.k = K::Enum, .enm = &kFeatureMatrixRef};
 constinit const Record kBeliefSliceInputs{"BeliefSliceInputs", {}, kSliceFields};
