@@ -24,6 +24,7 @@
 #include "protocol/query_lang/requests.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 #include "protocol/semantic/index.hpp"
+#include "protocol/solver/solver.hpp"
 #include "protocol/sql_source/sql_source.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
@@ -336,7 +337,7 @@ const Variant kVariants[kMethodCount] = {
     {"ApplyMultisigMutation", {}, S, nullptr, &governance::kApplyMultisigMutation},
     {"AnalyticsJob", {}, P},
     {"Statechart", {}, P},
-    {"Quantum", {}, P},
+    {"Quantum", {}, S, nullptr, &solver::kQuantum},
     {"Asr", {}, P},
     {"Viz", {}, P},
     {"Sql", {}, S, nullptr, &query_lang::kSql},
