@@ -22,7 +22,6 @@ from request_frames import (
     Raw,
     as_frame,
     bin8,
-    f64,
     fixstr,
     i8,
     u16,
@@ -30,6 +29,7 @@ from request_frames import (
     value_body as body,
     value_canonical as canonical,
     value_error as error,
+    value_frame,
 )
 from request_strategies import record
 
@@ -59,6 +59,7 @@ def test_the_empty_ranking_byte_for_byte():
         "aa 62 61 63 6b 65 6e 64 5f 69 64 c0")                   # "backend_id" nil
     assert body("Quantum", op(operation="rank", candidates=[])) == written
     assert body("Quantum", {"op": ["rank", []]}) == written
+    assert _canonical_request_body(value_frame("Quantum", {"op": RANK}, by_index=True)) == written
 
 
 @pytest.mark.parametrize(("given", "written"), [
