@@ -438,7 +438,7 @@ bool finish_record(const Record& r, const std::vector<bool>& seen, const std::st
     if (seen[k]) continue;
     const Field& f = r.fields[k];
     if (f.presence == Presence::Required) return c.err.fail(missing_field(f.name));
-    if (f.presence != Presence::Default) out.kids[k].t = Node::Nil;
+    if (f.presence == Presence::Optional) out.kids[k].t = Node::Nil;
     else if (!default_field(f, out.kids[k], c)) return false;
   }
   if (!leftover.empty()) return c.err.fail(leftover);

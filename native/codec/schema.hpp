@@ -70,6 +70,8 @@ enum class Presence : std::uint8_t {
   Required,  // the key must be present (an optional type then reads nil as absent)
   Optional,  // a missing key is absent (nil)
   Default,   // a missing key takes the type's default value
+  KeyedDefault,  // a missing key takes the default as with Default, but the sequence
+                 //   form must still reach the field (a short sequence is refused)
 };
 
 // When a field is left out on output.
@@ -85,7 +87,7 @@ struct Field {
   // the field by `name`; the list of an unknown-field refusal shows the alias
   // just before it.
   std::string_view alias{};
-  // With Presence::Default: the value a missing key takes, as canonical
+  // With Presence::Default or KeyedDefault: the value a missing key takes, as canonical
   // MessagePack read through `type` (empty: the type's own default).
   std::string_view preset{};
 };

@@ -338,7 +338,7 @@ const Variant kVariants[kMethodCount] = {
     {"ApplyMultisigMutation", {}, S, nullptr, &governance::kApplyMultisigMutation},
     {"AnalyticsJob", {}, P},
     {"Statechart", {}, P},
-    {"Quantum", {}, P},
+    {"Quantum", {}, S, nullptr, &solver::kQuantum},
     {"Asr", {}, P},
     {"Viz", {}, P},
     {"Sql", {}, S, nullptr, &query_lang::kSql},

@@ -1,6 +1,9 @@
 // The outcome extension of a committed delegated work item: the delegation's
 // outcome bundle, its receipt nodes (none when the key is left out, always
 // written) and its final run event; and the artifact references a bundle lists.
+// An artifact reference only describes: its digest is any text (never checked
+// against the artifact), and its kind, classification and size are carried as
+// the producer states them.
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/evolution/evolution.hpp"

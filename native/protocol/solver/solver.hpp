@@ -105,5 +105,22 @@ extern const codec::Type t_objective_level_spec;
 extern const codec::Type t_objective_level_spec_list;    // no cap
 extern const codec::Type t_model_spec;
 extern const codec::Type t_solve_request;
+// Quantum requests: the params of `Quantum` (`op` alone, a QuantumOp) and the
+// two element records its operations carry. QuantumOp is tagged by "operation":
+// rank {candidates, shots, seed, backend_id} | optimize_qaoa {nodes, edges,
+// p_layers (1 when absent), shots, seed, backend_id} | expectation {program,
+// observable_qubits, shots, seed, backend_id}; shots, seed and backend are
+// optional and written as nil when none.
+// QuantumRankCandidate: id (text), weight (f64); undeclared keys skipped.
+// QuantumQaoaEdge: source, target (texts), weight (f64, 1.0 when the key is
+// absent; a sequence must hold all three); undeclared keys skipped.
+extern const codec::Record kQuantumRankCandidate;
+extern const codec::Record kQuantumQaoaEdge;
+extern const codec::Enum kQuantumOp;
+extern const codec::Record kQuantum;
+
+extern const codec::Type t_quantum_rank_candidate;
+extern const codec::Type t_quantum_qaoa_edge;
+extern const codec::Type t_quantum_op;
 
 }  // namespace ov::protocol::solver
