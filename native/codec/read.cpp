@@ -592,8 +592,8 @@ bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
 bool read_external(const Enum& en, Value& v, Node& out, Ctx& c) {
   Value* id = nullptr;
   Value* payload = nullptr;
-  if (v.is_text()) {
-    id = &v;
+  if (v.is_text() || ((en.flags & kEnumTagIdentifier) && index_key(v, c))) {
+    id = &v;  // a name, or (where the enumeration allows it) a bare variant index
   } else if (v.kind == Value::Map) {
     if (v.items.size() != 2) return c.err.fail(invalid_value(Unexpected::of(Unexpected::Map), "map with a single key"));
     id = &v.items[0];

@@ -131,7 +131,8 @@ struct Variant {
 
 enum EnumFlags : std::uint8_t {
   kEnumDenyUnknownKeys = 1,  // adjacent: a key other than the tag and the content is refused, not skipped
-  kEnumTagIdentifier = 2,    // adjacent: the tag is a variant identifier (name or index), never a one-entry map
+  kEnumTagIdentifier = 2,    // adjacent: the tag is a variant identifier (name or index), never a one-entry map;
+                             // external: the value may also be a bare variant index, read as the variant's name
 };
 
 struct Enum {

@@ -385,7 +385,10 @@ TEST(SolverCertificate, StatusAndAlgorithm) {
       {"81" "00" "c0", algorithm},
       {one("depth_first_dual_ascent", "00"), "error: invalid type: integer `0`, expected unit"},
       {"81" "01" "c0", "error: invalid value: integer `1`, expected variant index 0 <= i < 1"},
-      {"00", "error: invalid type: integer `0`, expected string or map"},  // an index only as a one-entry map's key
+      {"00", algorithm},  // a bare index names the algorithm too
+      {"cf0000000000000000", algorithm},
+      {"01", "error: invalid value: integer `1`, expected variant index 0 <= i < 1"},
+      {"cd0000", "error: invalid type: integer `0`, expected string or map"},  // an index only in the 8- or 64-bit form
       {"c4" "17" + ov::test::compact_hex("depth_first_dual_ascent"), "error: invalid type: byte array, expected string or map"},
       {s("DEPTH_FIRST_DUAL_ASCENT"), "error: unknown variant `DEPTH_FIRST_DUAL_ASCENT`, expected `depth_first_dual_ascent`"},
   };

@@ -77,8 +77,12 @@ constexpr Field kCertificateFields[] = {
 
 }  // namespace
 
-constinit const Enum kSolverAlgorithm{"SolverAlgorithm", Repr::External, {}, {}, kAlgorithms};
-constinit const Enum kSolveStatus{"SolveStatus", Repr::External, {}, {}, kStatuses};
+// Both also take a bare variant index where the name stands: 0 is the algorithm,
+// or `optimal`; the index of a variant with a payload is then refused as unit.
+constinit const Enum kSolverAlgorithm{"SolverAlgorithm", Repr::External, {}, {}, kAlgorithms,
+                                      kEnumDenyUnknownKeys | kEnumTagIdentifier};
+constinit const Enum kSolveStatus{"SolveStatus", Repr::External, {}, {}, kStatuses,
+                                  kEnumDenyUnknownKeys | kEnumTagIdentifier};
 constinit const Record kLevelValue{"LevelValue", {}, kLevelValueFields};
 constinit const Record kObjectiveValue{"ObjectiveValue", {}, kObjectiveValueFields};
 constinit const Record kIncumbent{"Incumbent", {}, kIncumbentFields};
