@@ -30,4 +30,23 @@ extern const codec::Type t_coverage_derivation;
 extern const codec::Type t_coverage_derivation_list;   // at most kDerivationsLimit derivations
 extern const codec::Type t_version_origin;
 
+// ---- Memory operations, explanation requests, change and freshness requests ----
+// Params of operations (owner "Method"): read from a map only, unknown keys refused.
+
+// Full | Skeleton | ExistenceOnly (unit variants, written as the name).
+extern const codec::Enum kDisclosureLevel;
+extern const codec::Type t_disclosure_level;
+
+// Summary nodes and consolidation: level, child_ids, props_msgpack | episodic_ids,
+// semantic_props_msgpack | level.
+extern const codec::Record kCreateSummaryNode, kConsolidate, kSummariesAtLevel;
+// Reinforcement, decay and eviction: node_id, now_ms, weight | node_id, now_ms, half_life_ms |
+// now_ms, half_life_ms, ids | ids, threshold, delete.
+extern const codec::Record kReinforce, kDecayNode, kDecayMemories, kEvictBelow;
+// ids | node_id, disclosure_level (optional, left out when absent).
+extern const codec::Record kExplainProvenanceByIds, kExplainBelief;
+// tx_from, tx_to | id | node_ids, semantics ("grounded" when missing) |
+// after_version, limit (0 when missing), policy_after (optional, written as nil when absent).
+extern const codec::Record kWhatChanged, kMaterializationStatus, kResolveConflict, kFreshnessFeed;
+
 }  // namespace ov::protocol::provenance
