@@ -20,6 +20,7 @@
 #include "protocol/identity/identity.hpp"
 #include "protocol/ingest/source.hpp"
 #include "protocol/ingest/write_back.hpp"
+#include "protocol/knowledge/knowledge.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -246,7 +247,7 @@ const Variant kVariants[kMethodCount] = {
     {"ObserveScreen", {}, P},
     {"AddEmbedding", {}, S, nullptr, &retrieval::kAddEmbedding},
     {"SemanticSearch", {}, S, nullptr, &retrieval::kSemanticSearch},
-    {"Discover", {}, P},
+    {"Discover", {}, S, nullptr, &knowledge::kDiscover},
     {"MatchOntologyTerms", {}, P},
     {"BatchL2Normalize", {}, S, nullptr, &retrieval::kBatchL2Normalize},
     {"FinanceOptimizePortfolio", {}, P},
@@ -499,12 +500,12 @@ const Variant kVariants[kMethodCount] = {
     {"PolicyEvolution", {}, S, nullptr, &evolution::kPolicyEvolution},
     {"PolicyEvolutionStore", {}, S, nullptr, &evolution::kPolicyEvolutionStore},
     {"ListControlLeases", {}, S, nullptr, &governance::kListControlLeases},
-    {"GapUpsert", {}, P},
-    {"GapTransition", {}, P},
-    {"GapSettle", {}, P},
+    {"GapUpsert", {}, S, nullptr, &knowledge::kGapUpsert},
+    {"GapTransition", {}, S, nullptr, &knowledge::kGapTransition},
+    {"GapSettle", {}, S, nullptr, &knowledge::kGapSettle},
     {"WorkOfferPut", {}, S, nullptr, &work::kWorkOfferPut},
-    {"GapGet", {}, P},
-    {"GapList", {}, P},
+    {"GapGet", {}, S, nullptr, &knowledge::kGapGet},
+    {"GapList", {}, S, nullptr, &knowledge::kGapList},
     {"TelemetryDerive", {}, P},
     {"FinanceMarket", {}, P},
     {"FinanceSignalModels", {}, P},

@@ -6,7 +6,13 @@
 // The two enumerations are internally tagged by "authority" and "status"; a
 // variant without fields ignores the other entries of its map, one with a field
 // is a strict record that may also arrive as the sequence after the tag.
+//
+// The params of `Discover`: keywords, a query embedding and the count `k`, read
+// from a map only and checked for shape alone (no length, emptiness or range
+// rule). The embedding is single precision: each number is rounded to the
+// nearest 32-bit float and written as float 32.
 #include "protocol/knowledge/knowledge.hpp"
+#include "protocol/query_lang/query_lang.hpp"
 
 namespace ov::protocol::knowledge {
 
@@ -37,6 +43,12 @@ constexpr Field kCountsFields[] = {
     {"resources", &t_u32},
 };
 
+constexpr Field kDiscoverFields[] = {
+    {"keywords", &t_str_list},
+    {"query_embedding", &query_lang::t_f32_list},
+    {"k", &t_usize},
+};
+
 }  // namespace
 
 constinit const Enum kDiscoveryScope{"DiscoveryScope", Repr::Internal, "authority", {}, kScopes};
@@ -45,5 +57,6 @@ constinit const Enum kDiscoveryOutcome{"DiscoveryOutcome", Repr::Internal, "stat
 constinit const Type t_discovery_outcome{.k = K::Enum, .enm = &kDiscoveryOutcome};
 constinit const Record kDiscoveryCounts{"DiscoveryCounts", {}, kCountsFields};
 constinit const Type t_discovery_counts{.k = K::Record, .rec = &kDiscoveryCounts};
+constinit const Record kDiscover{"Discover", "Method", kDiscoverFields, kDenyUnknown};
 
 }  // namespace ov::protocol::knowledge

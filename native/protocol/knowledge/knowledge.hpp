@@ -15,4 +15,23 @@ extern const codec::Record kDiscoveryCounts;
 
 extern const codec::Type t_discovery_scope, t_discovery_outcome, t_discovery_counts;
 
+// ---- knowledge gaps and the discovery request ----
+
+// The records of a gap upsert: one piece of evidence (digest, kind, reference,
+// all texts) and the work that is to close the gap (kind, max_attempts).
+extern const codec::Record kGapEvidenceInput, kGapWorkSpec, kGapUpsertRequest;
+// GapTransitionTarget: specified | resolved | deferred (no "open").
+extern const codec::Enum kGapTransitionTarget;
+extern const codec::Record kGapTransitionRequest, kGapSettleRequest;
+// GapStatus: open | specified | resolved | deferred.
+extern const codec::Enum kGapStatus;
+extern const codec::Record kGapListRequest;
+extern const codec::Type t_gap_evidence_input, t_gap_work_spec, t_gap_upsert_request, t_gap_transition_target,
+    t_gap_transition_request, t_gap_settle_request, t_gap_status, t_gap_list_request;
+
+// Params of the gap operations (`request` holding the record above; `GapGet`
+// takes `tenant` and `gap_id` directly) and of `Discover` (keywords, query
+// embedding, k).
+extern const codec::Record kGapUpsert, kGapTransition, kGapSettle, kGapGet, kGapList, kDiscover;
+
 }  // namespace ov::protocol::knowledge
