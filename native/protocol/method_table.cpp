@@ -19,6 +19,7 @@
 #include "protocol/identity/identity.hpp"
 #include "protocol/ingest/source.hpp"
 #include "protocol/ingest/write_back.hpp"
+#include "protocol/knowledge/knowledge.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/query_lang/requests.hpp"
@@ -342,7 +343,7 @@ const Variant kVariants[kMethodCount] = {
     {"Sql", {}, S, nullptr, &query_lang::kSql},
     {"CypherQuery", {}, S, nullptr, &query_lang::kCypherQuery},
     {"GraphQl", {}, S, nullptr, &query_lang::kGraphQl},
-    {"KnowledgeStream", {}, P},
+    {"KnowledgeStream", {}, S, nullptr, &knowledge::kKnowledgeStream},
     {"UnifiedQuery", {}, S, nullptr, &query_lang::kUnifiedQuery},
     {"Uql", {}, S, nullptr, &query_lang::kUql},
     {"ExplainPlan", {}, S, nullptr, &query_lang::kExplainPlan},
