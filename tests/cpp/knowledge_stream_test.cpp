@@ -87,6 +87,8 @@ TEST(KnowledgeStreamQuery, FamiliesAndTheirFields) {
       {m({s("family"), s("job"), s("job_id"), s("j"), "01", s("j")}),
        err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {m({s("family"), s("job"), "d000", s("j")}), err("invalid type: integer `0`, expected field identifier")},
+      {m({s("family"), s("job"), s("id"), s("j")}), err("unknown field `id`, expected `job_id`")},
+      {m({s("family"), s("job"), b("id\xff"), s("j")}), err("unknown field `id\xef\xbf\xbd`, expected `job_id`")},
       {m({s("family"), s("job"), "cd0000", s("j")}), err("invalid type: integer `0`, expected field identifier")},
       {m({s("family"), s("cross_modal"), s("text"), kNil}), err("invalid type: unit value, expected a string")},
       {m({s("family"), s("cross_modal"), s("text"), b("t")}), written_query("cross_modal", Entries{{{"text", s("t")}}})},
