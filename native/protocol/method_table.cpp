@@ -346,7 +346,7 @@ const Variant kVariants[kMethodCount] = {
     {"Sql", {}, S, nullptr, &query_lang::kSql},
     {"CypherQuery", {}, S, nullptr, &query_lang::kCypherQuery},
     {"GraphQl", {}, S, nullptr, &query_lang::kGraphQl},
-    {"KnowledgeStream", {}, P},
+    {"KnowledgeStream", {}, S, nullptr, &knowledge::kKnowledgeStream},
     {"UnifiedQuery", {}, S, nullptr, &query_lang::kUnifiedQuery},
     {"Uql", {}, S, nullptr, &query_lang::kUql},
     {"ExplainPlan", {}, S, nullptr, &query_lang::kExplainPlan},

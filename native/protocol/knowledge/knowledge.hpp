@@ -33,5 +33,24 @@ extern const codec::Type t_gap_evidence_input, t_gap_work_spec, t_gap_upsert_req
 // takes `tenant` and `gap_id` directly) and of `Discover` (keywords, query
 // embedding, k).
 extern const codec::Record kGapUpsert, kGapTransition, kGapSettle, kGapGet, kGapList, kDiscover;
+// ---- knowledge streams
+
+// KnowledgeStreamFamily: graph | sql | rdf | vector | time_series | job | cross_modal, by name.
+extern const codec::Enum kKnowledgeStreamFamily;
+// KnowledgeStreamQuery: one record per family, tagged by "family".
+extern const codec::Enum kKnowledgeStreamQuery;
+// KnowledgeStreamProjection: arrow_ipc, by name.
+extern const codec::Enum kKnowledgeStreamProjection;
+// KnowledgeStreamCursor: a stream position (schema version, family, eight references, batch
+// size, row offset, batch index, exhausted); undeclared keys skipped.
+extern const codec::Record kKnowledgeStreamCursor;
+// KnowledgeStreamRequest: schema_version, query, batch_size, cursor (left out when none),
+// projection; undeclared keys skipped.
+extern const codec::Record kKnowledgeStreamRequest;
+// Params of `KnowledgeStream`: one `request`.
+extern const codec::Record kKnowledgeStream;
+
+extern const codec::Type t_knowledge_stream_family, t_knowledge_stream_query, t_knowledge_stream_projection,
+    t_knowledge_stream_cursor, t_knowledge_stream_request;
 
 }  // namespace ov::protocol::knowledge
