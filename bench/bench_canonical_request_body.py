@@ -169,6 +169,18 @@ def pack_entry(kind: str, index: int) -> dict:
                             "latency_declared": None, "model": None, "sdk_contract_pin": None, "tool_mode": None}}
 
 
+def policy_capture(size: int) -> dict:
+    """A policy capture whose three held blobs describe `size` tokens."""
+    blob = {"digest": "ab" * 32, "length": 4 * size, "encoding": "u32_le", "elements": size}
+    return {"capability_id": "cap-1", "sampler_version_id": "sampler@2", "trajectory_id": "traj:7",
+            "trajectory_steps": 4, "completion": "terminal", "token_count": size, "policy_token_count": size,
+            "token_ids": blob, "log_q": {**blob, "encoding": "f32_le"},
+            "action_mask": {**blob, "length": size, "encoding": "u8_mask"}, "sampler_top_k": None,
+            "auxiliary_draws": None, "reward": {"value_micros": -2500000, "verifier_id": "verifier/v1",
+                                                "verifier_digest": "0" * 64, "evidence": "independent_verifier"},
+            "purpose": "training/rl", "trace_fidelity": "full", "captured_at_ms": 1700000000000}
+
+
 PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "AddNode": lambda size: msgpack.packb(
         {"node_id": "n" * 8, "properties_msgpack": msgpack.packb({f"k{i}": i for i in range(size)})}),
@@ -319,6 +331,64 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "MutationOutbox": lambda size: msgpack.packb({"op": {"op": "dead_letters",
                                                          "target": {"target": "graph", "graph": "g"},
                                                          "consumer": "c", "after": None, "limit": 10 * size}}),
+    "Solve": lambda size: msgpack.packb({"request": {"model": {
+        "variables": [f"x{i}" for i in range(size)],
+        "constraints": [{"label": f"c{i}", "body": {"linear": {
+            "terms": [{"var": i, "coefficient": 3}, {"var": 0, "coefficient": -1}],
+            "relation": "less_equal", "rhs": 10}}} for i in range(size)],
+        "objective": [{"label": "cost", "terms": [{"var": i, "coefficient": {"known": i}} for i in range(size)]}]},
+        "config": {"node_budget": 1000, "max_certificate_leaves": 16, "bound_denominator": 1, "accepted_gap": "0"}}}),
+    "Quantum": lambda size: msgpack.packb({"op": {
+        "operation": "optimize_qaoa", "nodes": [f"n{i}" for i in range(size + 1)],
+        "edges": [{"source": f"n{i}", "target": f"n{i + 1}", "weight": 0.5} for i in range(size)],
+        "p_layers": 2, "shots": 1024, "seed": 7, "backend_id": None}}),
+    "DecisionFit": lambda size: msgpack.packb({"op": {"op": "submit", "request": {
+        "tenant_id": "t1", "idempotency_key": "k1", "head_kind": "weighted_features",
+        "feature_schema": {"component_id": "c1", "kind": "tool", "definition_digest": "d1"},
+        "policy": {"policy": "default"}, "label_regime": {"regime": "full_label", "gold_set_digest": "g"},
+        "window": {"from_ms": 1, "to_ms": 1000},
+        "optimiser": {"max_iterations": 200, "tolerance": {"scale": "pico", "value": 1000}, "seed": 7},
+        "source": {"source": "inline", "dataset": {
+            "schema_version": 1, "feature_schema_digest": "f", "feature_names": ["a", "b"], "scale": "q32",
+            "items": [{"item_id": f"i{i}", "recorded_at_ms": 1024 + i, "class_key": "k",
+                       "candidate_ids": ["a", "b", "c"], "features": [i, -i, 3, 4, 5, 6],
+                       "label": {"label": "gold", "acceptable": ["a"], "source": "human"},
+                       "audit_inclusion": None} for i in range(min(size, 4096))],
+            "synthetic": False}}}}}),
+    "DecisionEval": lambda size: msgpack.packb({"op": {"op": "submit", "request": {
+        "tenant_id": "t1", "idempotency_key": "k1",
+        "candidate": {"candidate": "draft_artifact", "sha256": "x", "length": 3},
+        "policy": {"policy": "default"}, "estimators": ["ips", "snips", "doubly_robust"], "gold_set_digest": None,
+        "window": {"from_ms": 1, "to_ms": 2}, "source": {"source": "logged", "question_id": f"q{size}"},
+        "mode": {"mode": "replay", "spec": {
+            "folds": {"train": 100 * size, "test": 20, "step": 5, "purge": 2, "embargo": 1},
+            "budget": {"cap": {"scale": "pico", "value": 5000}, "rule": "proportional"},
+            "env": "policy_dependent", "refit": None, "trials": {"declared": 3, "searched": 2},
+            "incumbent": None, "supersedes": None}}}}}),
+    "AppendStep": lambda size: msgpack.packb({"traj_id": "traj-1", "action_msgpack": b"\x90" * size,
+                                              "reward": 0.25, "state_ref": "s1", "next_state_ref": None, "t": size}),
+    "BestTrajectory": lambda size: msgpack.packb({"traj_ids": [f"traj-{i}" for i in range(size)], "gamma": 0.99}),
+    "PolicyEvolution": lambda size: msgpack.packb({"op": {"op": "commit_capture", "request": policy_capture(size)}}),
+    "PolicyEvolutionStore": lambda size: msgpack.packb({"request": {
+        "record_id": "r-1", "tenant_id": "t", "recorded_by": "ops" * size, "recorded_at_ms": 5,
+        "record": {"kind": "capture", "record": policy_capture(size)}}}),
+    "GapUpsert": lambda size: msgpack.packb({"request": {
+        "tenant": "t1", "gap_id": "g1", "source": "s", "signature": "sig", "statement": "why", "domain": "dom",
+        "severity_ppm": 1000, "concept_ids": [f"c{i}" for i in range(size)],
+        "evidence": [{"digest": f"d{i}", "kind": "k", "reference": "r"} for i in range(size)],
+        "work": {"kind": "probe", "max_attempts": 3}, "idempotency_key": "k1"}}),
+    "GapList": lambda size: msgpack.packb({"request": {"tenant": "t1", "status": "open", "source": "src",
+                                                       "cursor": "c" * size, "limit": 20}}),
+    "Discover": lambda size: msgpack.packb({"keywords": [f"kw{i}" for i in range(size)],
+                                            "query_embedding": [i / 7 for i in range(size)], "k": 10}),
+    "KnowledgeStream": lambda size: msgpack.packb({"request": {
+        "schema_version": 1, "query": {"family": "sql", "query": "SELECT 1" * size, "params_msgpack": b"\x90"},
+        "batch_size": 500}}),
+    "Consolidate": lambda size: msgpack.packb({"episodic_ids": [f"e{i}" for i in range(size)],
+                                               "semantic_props_msgpack": b"\x80"}),
+    "ResolveConflict": lambda size: msgpack.packb({"node_ids": [f"n{i}" for i in range(size)],
+                                                   "semantics": "grounded"}),
+    "FreshnessFeed": lambda size: msgpack.packb({"after_version": size, "limit": 100, "policy_after": None}),
 }
 """Operations with parameters whose frames canonicalise: name -> function(size) returning the
 encoded `params` value, `size` 1 for a small request and larger for a bulky one. Frames of these
