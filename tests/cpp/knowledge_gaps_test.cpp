@@ -301,6 +301,8 @@ TEST(KnowledgeGaps, ListRequest) {
       {a({s("t"), kNil, kNil, kNil}), err("invalid length 4, expected " + expect_5)},
       {"90", err("invalid length 0, expected " + expect_5)},
       {kList.seq_plus(kNil, 1), err("invalid length 6, expected 5 elements in sequence")},
+      // a nil filter is none, yet its key counts as seen
+      {kList.with("status", kNil).with("again", kNil).keyed("again", s("status")), err("duplicate field `status`")},
       {kList.without("limit").map(), err("missing field `limit`")},
       {kList.without("limit").without("tenant").map(), err("missing field `tenant`")},
       {kList.with("page", "01").map(), err("unknown field `page`, expected one of `tenant`, `status`, `source`, `cursor`, `limit`")},

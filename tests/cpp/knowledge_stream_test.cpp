@@ -158,6 +158,10 @@ TEST(KnowledgeStreamQuery, TagRefusals) {
       {m({s("family"), kNil}), err("invalid type: unit value, expected variant identifier")},
       {m({s("family"), s("job"), s("family"), s("job"), s("job_id"), s("j")}), err("duplicate field `family`")},
       {m({s("job_id"), s("j")}), err("missing field `family`")},
+      // the tag is read during the walk, before any field set aside beside it
+      {m({s("family"), s("job"), s("job_id"), kNil, b("family"), s("job")}), err("duplicate field `family`")},
+      {m({s("job_id"), kNil, s("family"), s("x")}), err("unknown variant `x`, expected " + kFamilies)},
+      {m({s("job_id"), kNil}), err("missing field `family`")},
       {"90", err("missing field `family`")},
       {"80", err("missing field `family`")},
       {"01", err("invalid type: integer `1`, expected internally tagged enum KnowledgeStreamQuery")},
@@ -316,6 +320,8 @@ TEST(KnowledgeStreamRequest, Refusals) {
        err("invalid value: integer `4294967296`, expected u32")},
       {kRequestEntries.with("batch_size", kNil).map(), err("invalid type: unit value, expected u32")},
       {kRequestEntries.with("format", "01").keyed("format", s("batch_size")), err("duplicate field `batch_size`")},
+      // a nil cursor is none, yet its key counts as seen
+      {kRequestEntries.with("cursor", kNil).with("again", kNil).keyed("again", s("cursor")), err("duplicate field `cursor`")},
       {kRequestEntries.without("batch_size").map(), err("missing field `batch_size`")},
       {kRequestEntries.without("query").without("schema_version").map(), err("missing field `schema_version`")},
       {kRequestEntries.with("query", kNil).map(),
