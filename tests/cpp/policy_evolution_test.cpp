@@ -93,6 +93,16 @@ TEST(PolicyEvolutionParams, Get) {
       {m({s("op"), m({s("op"), s("Get"), s("request"), kGet})}), err("unknown variant `Get`, expected " + kSixTags)},
       {m({s("op"), m({s("op"), "cd0005", s("request"), kGet})}), err("invalid type: integer `5`, expected variant identifier")},
       {m({s("op"), m({s("op"), s("get"), s("op"), s("get"), s("request"), kGet})}), err("duplicate field `op`")},
+      // the tag is identified where it stands: a bad first tag is reported before a second one,
+      // a second tag is refused whatever it names
+      {m({s("op"), m({s("op"), s("nope"), s("op"), s("get"), s("request"), kGet})}),
+       err("unknown variant `nope`, expected " + kSixTags)},
+      {m({s("op"), m({s("op"), s("get"), s("op"), s("nope"), s("request"), kGet})}), err("duplicate field `op`")},
+      // the body's entries are read in their order, wherever the tag stands
+      {m({s("op"), m({s("request"), m({s("record_id"), s("")}), s("x"), "c0", s("op"), s("get")})}),
+       err("opaque id must contain 1..=1024 bytes")},
+      {m({s("op"), m({s("x"), "c0", s("request"), m({s("record_id"), s("")}), s("op"), s("get")})}),
+       err("unknown field `x`, expected `request`")},
       {m({s("op"), m({s("request"), kGet})}), err("missing field `op`")},
       {m({s("op"), "90"}), err("missing field `op`")},
       // the body
@@ -201,7 +211,10 @@ TEST(PolicyEvolutionStoreParams, RecordKinds) {
       {rec(m({s("kind"), "c0", s("record"), "c0"})), err("invalid type: unit value, expected variant identifier")},
       {rec(m({s("kind"), s("capability")})), err("missing field `record`")},
       {rec(m({s("record"), kCapture.map()})), err("missing field `kind`")},
-      // the repeated tag is refused before the payload is looked at
+      // an unknown, repeated or missing tag is refused before the payload is looked at
+      {rec(m({s("record"), "c0", s("kind"), s("nope")})), err("unknown variant `nope`, expected " + kFiveKinds)},
+      {rec(m({s("record"), "c0", s("kind"), s("capture"), s("kind"), s("capture")})), err("duplicate field `kind`")},
+      {rec(m({s("record"), "c0"})), err("missing field `kind`")},
       {rec(m({s("kind"), s("capture"), s("kind"), s("capture"), s("record"), "c0"})), err("duplicate field `kind`")},
       {rec(m({s("kind"), s("capture"), s("record"), kCapture.map(), s("x"), "c0"})), err("unknown field `x`, expected `record`")},
       {rec(m({s("kind"), s("capture"), "01", "c0"})), err("invalid value: integer `1`, expected field index 0 <= i < 1")},

@@ -1,5 +1,8 @@
-// Policy evolution and trajectories: so far the records a delegated work item's
-// outcome carries, its artifact references and the outcome extension.
+// Policy evolution and trajectories: the trajectory operations, the
+// policy-evolution operations and stored records with the payloads they carry
+// (captures and rewards, training runs with their methods, model policy
+// versions, evaluations), and the records a delegated work item's outcome
+// carries (artifact references and the outcome extension).
 #pragma once
 
 #include "codec/schema.hpp"
