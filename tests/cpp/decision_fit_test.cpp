@@ -333,6 +333,9 @@ TEST(DatasetSource, Datasets) {
       {with("scale", m({s("q32"), "c0"})), want},
       {with("scale", m({s("q32"), "80"})), want},
       {with("scale", m({"01", "c0"})), want},
+      // Each scale is written as its own name, whichever it is.
+      {with("scale", s("pico")), with("scale", s("pico"))},
+      {with("scale", m({"00", "80"})), with("scale", s("pico"))},
       {with("schema_version", "00"), with("schema_version", "00")},
       {with("schema_version", "cdffff"), with("schema_version", "cdffff")},
       {with("schema_version", "ce00010000"), err("invalid value: integer `65536`, expected u16")},
