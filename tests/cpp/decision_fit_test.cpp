@@ -333,6 +333,9 @@ TEST(DatasetSource, Datasets) {
       {with("scale", m({s("q32"), "c0"})), want},
       {with("scale", m({s("q32"), "80"})), want},
       {with("scale", m({"01", "c0"})), want},
+      // Each scale is written as its own name, whichever it is.
+      {with("scale", s("pico")), with("scale", s("pico"))},
+      {with("scale", m({"00", "80"})), with("scale", s("pico"))},
       {with("schema_version", "00"), with("schema_version", "00")},
       {with("schema_version", "cdffff"), with("schema_version", "cdffff")},
       {with("schema_version", "ce00010000"), err("invalid value: integer `65536`, expected u16")},
@@ -483,6 +486,47 @@ TEST(FeatureMatrix, Refusals) {
       {m({s("matrix"), s("blob")}), err("missing field `sha256`")},
       {a({s("inline")}), err("invalid length 0, expected struct variant FeatureMatrixRef::Inline with 4 elements")},
       {s("blob"), err("invalid type: string \"blob\", expected internally tagged enum FeatureMatrixRef")},
+  });
+}
+
+// An inline matrix holds at most 64 candidates, 32 feature names and 2048
+// values, counted before any element is read; nothing relates the three lists.
+// A stored matrix is named by any text, its length and its shape.
+TEST(FeatureMatrix, FormsAndBounds) {
+  const Entries blob{{{"sha256", s("h")}, {"length", "04"}, {"rows", "02"}, {"columns", "02"}}};
+  const Entries inl{{{"candidate_ids", "90"}, {"feature_names", "90"}, {"scale", s("pico")}, {"values", "90"}}};
+  const auto inline_with = [&](const std::string& name, const std::string& value) {
+    return tagged("matrix", "inline", inl.with(name, value));
+  };
+  const auto blob_with = [&](const std::string& name, const std::string& value) {
+    return tagged("matrix", "blob", blob.with(name, value));
+  };
+  const std::string extremes = inline_with("values", a({"cf7fffffffffffffff", "d38000000000000000"}));
+  const std::string uneven = tagged("matrix", "inline", inl.with("candidate_ids", a({s("a"), s("b"), s("c")}))
+                                                           .with("feature_names", a({s("x"), s("y")}))
+                                                           .with("values", a({"01", "02", "03", "04", "05"})));
+  check(dc::t_feature_matrix_ref, {
+      {tagged("matrix", "inline", inl), tagged("matrix", "inline", inl)},
+      {uneven, uneven},
+      {extremes, extremes},
+      {inline_with("values", a({"d3000000000000002a", "d1fffe"})), inline_with("values", a({"2a", "fe"}))},
+      {header(true, 5) + s("matrix") + "01" + blob.map().substr(2), tagged("matrix", "blob", blob)},
+      {blob_with("rows", "ceffffffff"), blob_with("rows", "ceffffffff")},
+      {blob_with("sha256", s("not hex at all")), blob_with("sha256", s("not hex at all"))},
+      {inline_with("candidate_ids", copies16(s("c"), 65)), err("collection exceeds 64 items")},
+      {inline_with("feature_names", copies16("c0", 33)), err("collection exceeds 32 items")},
+      {inline_with("values", copies16("c0", 2049)), err("collection exceeds 2048 items")},
+      {inline_with("values", "80"), err("invalid type: map, expected an array containing at most 2048 items")},
+      {inline_with("candidate_ids", "c0"), err("invalid type: unit value, expected an array containing at most 64 items")},
+      {inline_with("values", a({"cf8000000000000000"})),
+       err("invalid value: integer `9223372036854775808`, expected i64")},
+      {inline_with("values", a({"cb3ff8000000000000"})), err("invalid type: floating point `1.5`, expected i64")},
+      {blob_with("rows", "cf0000000100000000"), err("invalid value: integer `4294967296`, expected u32")},
+      {blob_with("length", "ff"), err("invalid value: integer `-1`, expected u64")},
+      {blob_with("length", "cb4004000000000000"), err("invalid type: floating point `2.5`, expected u64")},
+      {a({s("blob"), s("h"), "04"}), err("invalid length 2, expected struct variant FeatureMatrixRef::Blob with 4 elements")},
+      {m({s("matrix"), s("inline")}), err("missing field `candidate_ids`")},
+      {"90", err("missing field `matrix`")},
   });
 }
 
