@@ -9,6 +9,7 @@
 
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/change/change.hpp"
+#include "protocol/component/component.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/retrieval/retrieval.hpp"
@@ -257,6 +258,35 @@ TEST(BeliefEvidence, EvidenceClassOrder) {
       {s("definition"), err("unknown variant `definition`, expected one of `proof`, `observation`, `claim`")},
       {m({"03", "c0"}), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
       {b("proof"), err("invalid type: byte array, expected string or map")},
+  });
+}
+
+// The keys of a measured fact: its two fields by name or position, nothing else.
+TEST(BeliefEvidence, MeasuredFactKeys) {
+  check(ov::protocol::component::t_measured_proficiency, {
+      {m({s("value"), s("low"), s("score"), "01"}), err("unknown field `score`, expected `value` or `evaluation_run_ref`")},
+      {m({b("valeur"), s("low")}), err("unknown field `valeur`, expected `value` or `evaluation_run_ref`")},
+      {m({"02", s("low")}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {m({"cd0001", s("low")}), err("invalid type: integer `1`, expected field identifier")},
+      {m({"00", s("low")}), err("missing field `evaluation_run_ref`")},
+  });
+}
+
+// A retrieval candidate writes "calibration" only when it has one: five entries, else four.
+TEST(BeliefEvidence, CandidateCalibrationField) {
+  const std::string base = s("id") + s("c") + s("similarity") + "cb3fe0000000000000" + s("source_reliability") +
+                           "cb3ff0000000000000" + s("freshness") + "cb0000000000000000";
+  const std::string calibration = "83" + s("interval") + "92" "cb0000000000000000" "cb3ff0000000000000" + s("level") +
+                                  "cb3fee666666666666" + s("evidence_count") + "cd012c";
+  check(ov::protocol::retrieval::t_retrieval_candidate_wire, {
+      {"84" + base, "84" + base},
+      {"85" + base + s("calibration") + "c0", "84" + base},
+      {a({s("c"), "cb3fe0000000000000", "01", "00"}), "84" + base},
+      {"85" + base + s("calibration") + a({a({"00", "01"}), "cb3fee666666666666", "cd012c"}),
+       "85" + base + s("calibration") + calibration},
+      {"85" + base + s("calibration") + a({a({"00"}), "00", "00"}), err("invalid length 1, expected a tuple of size 2")},
+      {"85" + base + s("calibration") + a({a({"00", "00"}), "00"}),
+       err("invalid length 2, expected struct CalibrationWire with 3 elements")},
   });
 }
 

@@ -287,6 +287,16 @@ def test_returned_evidence_refusals(returned, message):
     assert value_error("DecisionLog", learn(returned)) == message
 
 
+@pytest.mark.parametrize(("write", "message"), [
+    ({"write": "fit"}, "unknown variant `fit`, expected one of `record_outcome`, `fit_adapter`, `evaluate_generation`, "
+                       "`move_pointer`"),
+    ({"write": 4}, "invalid value: integer `4`, expected variant index 0 <= i < 4"),
+    ({"write": -1}, "invalid type: integer `-1`, expected variant identifier"),
+])
+def test_learning_write_names(write, message):
+    assert value_error("DecisionLog", {"op": {"op": "learn", "tenant_id": "t", "write": write}}) == message
+
+
 # --- evidence and lineage in a change-envelope draft -----------------------------------------
 
 PRIVACY = {"policy_version": "1", "sanitizer_version": "1", "sanitized_payload_digest": "x"}
