@@ -227,7 +227,8 @@ TEST(DecisionRecordClassifications, TraceFidelity) {
       {none_dropped, none_dropped},
       // Sixteen names take the 16-bit array header.
       {m({s("fidelity"), s("truncated"), s("dropped"), sixteen}), m({s("fidelity"), s("truncated"), s("dropped"), sixteen})},
-      {m({s("fidelity"), s("truncated"), s("dropped"), "07"}), err("invalid type: integer `7`, expected a sequence")},
+      {m({s("fidelity"), s("truncated"), s("dropped"), "07"}),
+       err("invalid type: integer `7`, expected an array containing at most 16 items")},
       {m({s("fidelity"), s("truncated")}), err("missing field `dropped`")},
       {a({s("truncated")}), err("invalid length 0, expected struct variant TraceFidelity::Truncated with 1 element")},
       {a({s("full_step"), "07"}), err("invalid length 1, expected 0 elements in sequence")},

@@ -52,11 +52,11 @@ constexpr Variant kProvenances[] = {
     {"capacity_cell", "CapacityCell", Form::Struct, nullptr, &kCapacityCell},
 };
 
-// The class is the premise class the derivation edges use.
+// The class is the fact class the derivation edges use.
 constexpr Field kPremiseRefFields[] = {
     {"subject", &t_str},
     {"fact", &t_str},
-    {"class", &provenance::t_premise_class},
+    {"class", &provenance::t_fact_class},
     {"provenance", &t_premise_provenance},
 };
 

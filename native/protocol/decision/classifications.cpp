@@ -18,9 +18,11 @@ constexpr Variant kResolutionKinds[] = {
 constexpr Variant kEvidenceClasses[] = {{"proof"}, {"observation"}, {"claim"}};
 constexpr Variant kDerivationClasses[] = {{"proof"}};
 
-// A truncated trace names the steps it dropped (texts, as many as the frame
-// holds); a full one says nothing more and passes other entries of its map over.
-constexpr Field kTruncatedFields[] = {{"dropped", &t_str_list}};
+// A truncated trace names the steps it dropped (at most 16 texts, the list
+// refused from its announced length before any text is read); a full one says
+// nothing more and passes other entries of its map over.
+constexpr Type t_dropped{.k = K::List, .sub = &t_str, .n = 16};
+constexpr Field kTruncatedFields[] = {{"dropped", &t_dropped}};
 constexpr Record kTruncated{"Truncated", "TraceFidelity", kTruncatedFields};
 constexpr Variant kFidelities[] = {
     {"full_step", "FullStep"},

@@ -197,7 +197,7 @@ extern const codec::Type t_objective_order;
 extern const codec::Record kDecisionPolicy;
 extern const codec::Type t_decision_policy;
 
-// TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (texts)}.
+// TraceFidelity: tagged by "fidelity": full_step | truncated {dropped (at most 16 texts)}.
 extern const codec::Enum kTraceFidelity;
 extern const codec::Type t_trace_fidelity;
 
@@ -244,7 +244,7 @@ extern const codec::Type t_min_outcome_fidelity, t_statistical_policy, t_opt_sta
 
 // FeatureMatrixRef, tagged by "matrix": inline {candidate_ids (64), feature_names
 // (32), scale, values (2048 i64)} | blob {sha256, length (u64), rows, columns (u32)}.
-// BeliefSliceInputs: as_of_ms (u64), values (at most 2048 i64).
+// BeliefSliceInputs: as_of_ms (u64), values (at most 2048 i64; empty when missing).
 // StatisticalInputs: feature_schema, head (nil when none), policy, policy_digest,
 // params (at most 64 TypedParam), classification_rules, feature_matrix,
 // shortlist (ShortlistProvenance), exploration, belief_slices (at most 8, left
@@ -253,7 +253,7 @@ extern const codec::Enum kFeatureMatrixRef;
 extern const codec::Record kBeliefSliceInputs, kStatisticalInputs;
 extern const codec::Type t_feature_matrix_ref, t_belief_slice_inputs, t_statistical_inputs;
 
-// BeliefPoint: as_of_ms (u64), probabilities (at most 64 QuantisedValue).
+// BeliefPoint: as_of_ms (u64), probabilities (at most 64 QuantisedValue; nil when none).
 extern const codec::Record kBeliefPoint;
 extern const codec::Type t_belief_point;
 

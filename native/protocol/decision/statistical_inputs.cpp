@@ -42,9 +42,11 @@ constexpr Variant kMatrices[] = {
     {"blob", "Blob", Form::Struct, nullptr, &kBlob},
 };
 
+// A slice without values (a missing key, or a sequence of the instant alone)
+// holds the empty list, written as an empty array; nil is refused.
 constexpr Field kSliceFields[] = {
     {"as_of_ms", &t_u64},
-    {"values", &t_feature_values},
+    {"values", &t_feature_values, Presence::Default},
 };
 
 constexpr Type t_opt_component{.k = K::Opt, .sub = &component::t_component_dependency};

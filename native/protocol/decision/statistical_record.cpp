@@ -21,11 +21,15 @@ using namespace ov::codec;
 
 namespace {
 
+// A belief point may come without probabilities (a missing key, nil, or a
+// sequence of the instant alone), written as nil; an empty list is kept apart
+// from none and written as an empty array.
 constexpr Type t_probabilities{.k = K::List, .sub = &solver::t_quantised_value, .n = 64};
+constexpr Type t_opt_probabilities{.k = K::Opt, .sub = &t_probabilities};
 
 constexpr Field kBeliefPointFields[] = {
     {"as_of_ms", &t_u64},
-    {"probabilities", &t_probabilities},
+    {"probabilities", &t_opt_probabilities, Presence::Default},
 };
 
 constexpr Type t_propensities{.k = K::List, .sub = &solver::t_unit_rational, .n = 64};

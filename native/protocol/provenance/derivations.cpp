@@ -1,6 +1,8 @@
 // Coverage derivations: how a required item came to be covered, through a chain
 // of derivation edges, each stepping from a narrower term to a broader one.
 //
+// A premise and the edge it rests on share one class of fact (`FactClass`).
+//
 // All records are strict and may arrive as the sequence of their values. Texts
 // are carried as given (any UTF-8, no bound). The lists are capped, and a list
 // over its cap is refused before any element is read.
@@ -12,7 +14,7 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr Variant kPremiseClasses[] = {
+constexpr Variant kFactClasses[] = {
     {"definition", "Definition"},
     {"claim", "Claim"},
     {"observation", "Observation"},
@@ -32,7 +34,7 @@ constexpr Field kDerivationEdgeFields[] = {
     {"narrower", &t_str},
     {"broader", &t_str},
     {"source", &t_edge_source},
-    {"class", &t_premise_class},
+    {"class", &t_fact_class},
 };
 
 // `covered_by` may be left off the end of the sequence form; absent, it is
@@ -45,12 +47,12 @@ constexpr Field kCoverageDerivationFields[] = {
 
 }  // namespace
 
-constinit const Enum kPremiseClass{"PremiseClass", Repr::External, {}, {}, kPremiseClasses};
+constinit const Enum kFactClass{"FactClass", Repr::External, {}, {}, kFactClasses};
 constinit const Enum kEdgeSource{"EdgeSource", Repr::Internal, "edge", {}, kEdgeSources};
 constinit const Record kDerivationEdge{"DerivationEdge", {}, kDerivationEdgeFields};
 constinit const Record kCoverageDerivation{"CoverageDerivation", {}, kCoverageDerivationFields};
 
-constinit const Type t_premise_class{.k = K::Enum, .enm = &kPremiseClass};
+constinit const Type t_fact_class{.k = K::Enum, .enm = &kFactClass};
 constinit const Type t_edge_source{.k = K::Enum, .enm = &kEdgeSource};
 constinit const Type t_derivation_edge{.k = K::Record, .rec = &kDerivationEdge};
 constinit const Type t_derivation_chain{.k = K::List, .sub = &t_derivation_edge, .n = kChainLimit};

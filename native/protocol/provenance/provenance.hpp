@@ -7,8 +7,9 @@
 
 namespace ov::protocol::provenance {
 
+// The standing of a fact as knowledge, which premises and derivation edges state:
 // definition | claim | observation | proof (unit variants, written as the name).
-extern const codec::Enum kPremiseClass;
+extern const codec::Enum kFactClass;
 // Tagged inside its map by `edge`: native_ontology | component_classification {component_id}.
 extern const codec::Enum kEdgeSource;
 // narrower, broader, source, class.
@@ -22,7 +23,7 @@ extern const codec::Enum kVersionOrigin;
 inline constexpr std::uint32_t kChainLimit = 16;
 inline constexpr std::uint32_t kDerivationsLimit = 32;
 
-extern const codec::Type t_premise_class;
+extern const codec::Type t_fact_class;
 extern const codec::Type t_edge_source;
 extern const codec::Type t_derivation_edge;
 extern const codec::Type t_derivation_chain;           // at most kChainLimit edges
@@ -48,5 +49,20 @@ extern const codec::Record kExplainProvenanceByIds, kExplainBelief;
 // tx_from, tx_to | id | node_ids, semantics ("grounded" when missing) |
 // after_version, limit (0 when missing), policy_after (optional, written as nil when absent).
 extern const codec::Record kWhatChanged, kMaterializationStatus, kResolveConflict, kFreshnessFeed;
+
+// ---- Claims of analysis snapshots ----
+// (Premise references stand in assembly/, evidence and lineage records in change/,
+// returned evidence in retrieval/, claim provenance in work/, trace fidelity,
+// belief points and belief slices in decision/.)
+
+// agent | person (unit variants, written as the name).
+extern const codec::Enum kClaimAuthor;
+// ClaimSource: title, url (optional), record_ref (optional); the optional fields
+// may be left off the sequence form and are written as nil.
+// SnapshotClaim: text, author, sources (a list of ClaimSource, may be empty); all required.
+extern const codec::Record kClaimSource, kSnapshotClaim;
+extern const codec::Type t_claim_author, t_claim_source, t_snapshot_claim;
+// The lists under "sources" and "claims": no cap of their own.
+extern const codec::Type t_claim_sources, t_snapshot_claims;
 
 }  // namespace ov::protocol::provenance
