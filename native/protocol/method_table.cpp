@@ -21,6 +21,7 @@
 #include "protocol/ingest/source.hpp"
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
+#include "protocol/market/market.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -507,7 +508,7 @@ const Variant kVariants[kMethodCount] = {
     {"GapGet", {}, S, nullptr, &knowledge::kGapGet},
     {"GapList", {}, S, nullptr, &knowledge::kGapList},
     {"TelemetryDerive", {}, P},
-    {"FinanceMarket", {}, P},
+    {"FinanceMarket", {}, S, nullptr, &market::kFinanceMarket},
     {"FinanceSignalModels", {}, P},
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
