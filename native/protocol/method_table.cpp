@@ -21,6 +21,7 @@
 #include "protocol/ingest/source.hpp"
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
+#include "protocol/market/market.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -508,7 +509,7 @@ const Variant kVariants[kMethodCount] = {
     {"GapList", {}, S, nullptr, &knowledge::kGapList},
     {"TelemetryDerive", {}, P},
     {"FinanceMarket", {}, P},
-    {"FinanceSignalModels", {}, P},
+    {"FinanceSignalModels", {}, S, nullptr, &market::kFinanceSignalModels},
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
