@@ -508,7 +508,7 @@ const Variant kVariants[kMethodCount] = {
     {"GapGet", {}, S, nullptr, &knowledge::kGapGet},
     {"GapList", {}, S, nullptr, &knowledge::kGapList},
     {"TelemetryDerive", {}, P},
-    {"FinanceMarket", {}, P},
+    {"FinanceMarket", {}, S, nullptr, &market::kFinanceMarket},
     {"FinanceSignalModels", {}, S, nullptr, &market::kFinanceSignalModels},
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
