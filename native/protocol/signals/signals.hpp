@@ -1,7 +1,7 @@
 // Records of the finance signal models that market-data requests carry: trend
 // flips, flip confidences with their abstain reasons, flip features and outcome
-// samples, the flip-confidence request, the cost model of a backtest, and the
-// Bayesian fusion request with its priors.
+// samples, the flip-confidence, signal-replay and decimation requests, the cost
+// model of a backtest, and the Bayesian fusion request with its priors.
 #pragma once
 
 #include "codec/schema.hpp"
@@ -41,5 +41,11 @@ extern const codec::Type t_cost_model;
 // default_accuracy; every float any number, none optional.
 extern const codec::Record kFusionPrior, kBayesFuseRequest;
 extern const codec::Type t_fusion_prior, t_bayes_fuse_request;
+
+// SignalReplayRequest: series, spec, records, as_of, stale_after (the last two
+// optional: absent from a map none, present in the sequence form, nil for none).
+// DecimateRequest: bars, indicators (lists of indicator points), width (u32).
+extern const codec::Record kSignalReplayRequest, kDecimateRequest;
+extern const codec::Type t_signal_replay_request, t_decimate_request;
 
 }  // namespace ov::protocol::signals
