@@ -509,7 +509,7 @@ const Variant kVariants[kMethodCount] = {
     {"GapList", {}, S, nullptr, &knowledge::kGapList},
     {"TelemetryDerive", {}, P},
     {"FinanceMarket", {}, S, nullptr, &market::kFinanceMarket},
-    {"FinanceSignalModels", {}, P},
+    {"FinanceSignalModels", {}, S, nullptr, &market::kFinanceSignalModels},
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
