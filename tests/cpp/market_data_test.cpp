@@ -415,4 +415,91 @@ TEST(FinanceMarketParams, OperationRefusals) {
   });
 }
 
+// ---- the operations that carry indicator, signal, snapshot and backtest records
+
+const std::string kSpec = m({s("version"), "01", s("kind"), m({s("kind"), s("heikin_ashi")})});
+const std::string kSeries =
+    m({s("listing_id"), s("L"), s("price_basis"), s("p"), s("timeframe"), kDay, s("calendar_id"), s("c")});
+const std::string kKey =
+    m({s("series"), kSeries, s("indicator_version"), s("v"), s("param_hash"), s("h"), s("digest"), s("d")});
+const std::string kCheckpoint =
+    m({s("bars"), "00", s("true_range_sum"), "00", s("atr"), "c0", s("prev_close"), "c0", s("upper"), "c0",
+       s("lower"), "c0", s("direction"), "c0", s("ha_open"), "c0", s("ha_close"), "c0"});
+const std::string kState =
+    m({s("key"), kKey, s("spec"), kSpec, s("direction"), s("bullish"), s("data_status"), s("valid"), s("line"), "c0",
+       s("atr"), "c0", s("last_bar_open"), "c0", s("last_bar_close"), "c0", s("last_close"), "c0",
+       s("last_flip_at"), "c0", s("flip_reference_price"), "c0", s("source_revision"), "a0", s("kernel"),
+       kCheckpoint});
+const std::string kFeatures = m({s("timeframe_agreement"), "c3", s("above_200w_sma"), "c2", s("regime"), "00"});
+
+std::string op(std::initializer_list<std::string> kv) { return params(m(kv)); }
+
+TEST(FinanceMarketParams, CarriedRecords) {
+  const std::string scan = m({s("states"), a({kState}), s("filter"),
+                              m({s("direction"), "c0", s("statuses"), "90", s("flipped_since"), "c0", s("timeframe"),
+                                 "c0"}),
+                              s("limit"), "0a"});
+  const std::string flip_request =
+      m({s("indicator_version"), s("v"), s("timeframe"), kDay, s("asset_class"), s("equity"), s("horizon_bars"), "05",
+         s("direction"), s("bearish"), s("features"), kFeatures, s("data_status"), s("stale"), s("history"), "90",
+         s("alpha_permille"), "cd03e8", s("n_min"), "1e"});
+  const std::string snapshot =
+      m({s("key"), kKey, s("spec"), kSpec, s("window"), m({s("from_open"), "0a", s("to_close"), "05", s("bars"), "00"}),
+         s("source_revision"), s("r"), s("as_of"), "c0", s("direction"), "c0", s("data_status"), s("warming"),
+         s("last_close"), "c0", s("line"), "c0", s("flips"), "90", s("confidence"), "c0", s("decision_refs"), "90",
+         s("layers"), "90", s("claims"), "90", s("created_at"), "07"});
+  check(t_params, {
+      {op({s("op"), s("indicators"), s("bars"), "90", s("spec"), kSpec}),
+       "81a26f7083a26f70aa696e64696361746f7273a46261727390a473706563" + kSpec},
+      {params(a({"03", "90", a({"01", a({s("heikin_ashi")})})})),
+       op({s("op"), s("indicators"), s("bars"), "90", s("spec"), kSpec})},
+      {op({s("op"), s("signal_advance"), s("state"), kState, s("bars"), a({kBar.map()})}),
+       op({s("op"), s("signal_advance"), s("state"), kState, s("bars"), a({kBar.map()})})},
+      {op({s("op"), s("signal_scan"), s("request"), m({s("states"), a({kState}), s("limit"), "0a"})}),
+       op({s("op"), s("signal_scan"), s("request"), scan})},
+      // a replay without `as_of` and with `stale_after` 0
+      {op({s("op"), s("signal_replay"), s("request"),
+           m({s("series"), kSeries, s("spec"), kSpec, s("records"), "90", s("stale_after"), "00"})}),
+       op({s("op"), s("signal_replay"), s("request"),
+           m({s("series"), kSeries, s("spec"), kSpec, s("records"), "90", s("as_of"), "c0", s("stale_after"), "00"})})},
+      {op({s("op"), s("flip_confidence"), s("request"), flip_request}),
+       op({s("op"), s("flip_confidence"), s("request"), flip_request})},
+      // the decimation request's worked bytes
+      {op({s("op"), s("decimate"), s("request"), a({"90", a({"90"}), "03"})}),
+       "81a26f7082a26f70a86465636" "96d617465a7726571756573" "7483a46261727390aa696e64696361746f72739190a5776964746803"},
+      {op({s("op"), s("analysis_snapshot"), s("draft"),
+           m({s("created_at"), "07", s("flips"), "90", s("data_status"), m({"00", "c0"}), s("source_revision"),
+              s("r"), s("window"), a({"0a", "05", "00"}), s("spec"), kSpec, s("key"), kKey})}),
+       op({s("op"), s("analysis_snapshot"), s("draft"), snapshot})},
+  });
+}
+
+TEST(FinanceMarketParams, CarriedRecordRefusals) {
+  check(t_params, {
+      {op({s("op"), s("indicators"), s("bars"), "90", s("spec"), kSpec, s("extra"), "01"}),
+       err("unknown field `extra`, expected `bars` or `spec`")},
+      {op({s("op"), s("indicators"), "02", "01"}), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {op({s("op"), s("indicators"), s("bars"), "90"}), err("missing field `spec`")},
+      {params(a({s("indicators"), "90"})),
+       err("invalid length 1, expected struct variant FinanceMarketOp::Indicators with 2 elements")},
+      {op({s("op"), s("signal_advance"), s("bars"), "90"}), err("missing field `state`")},
+      {op({s("op"), s("signal_advance"), s("bars"), "90", s("x"), "00"}),
+       err("unknown field `x`, expected `state` or `bars`")},
+      {op({s("op"), s("signal_scan"), s("draft"), "80"}), err("unknown field `draft`, expected `request`")},
+      {op({s("op"), s("backtest_run"), s("request"), "80"}), err("unknown field `request`, expected `draft`")},
+      {op({s("op"), s("backtest_run"), s("draft"), "80"}), err("missing field `strategy`")},
+      {op({s("op"), s("analysis_snapshot")}), err("missing field `draft`")},
+      {op({s("op"), s("decimate"), s("request"), a({"90", "90"})}),
+       err("invalid length 2, expected struct DecimateRequest with 3 elements")},
+      {op({s("op"), s("flip_confidence"), s("request"), "c0"}),
+       err("invalid type: unit value, expected struct FlipConfidenceRequest")},
+      {op({s("op"), s("signal_replay"), s("request"), "80"}), err("missing field `series`")},
+      {params(a({s("signal_replay")})),
+       err("invalid length 0, expected struct variant FinanceMarketOp::SignalReplay with 1 element")},
+      {params(a({s("decimate"), a({"90", "90", "03"}), "80"})), err("invalid length 2, expected 1 element in sequence")},
+      // the payload value is read before the surplus is counted
+      {params(a({s("backtest_run"), "80", "80"})), err("missing field `strategy`")},
+  });
+}
+
 }  // namespace
