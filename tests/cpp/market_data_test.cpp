@@ -132,6 +132,25 @@ TEST(MarketBars, Window) {
   });
 }
 
+TEST(MarketValues, StatusAndTimeframeSpellings) {
+  check(mk::t_data_status, {
+      {m({"03", "c0"}), s("unavailable")},
+      {m({b("stale"), "80"}), s("stale")},
+      {m({"04", "c0"}), err("invalid value: integer `4`, expected variant index 0 <= i < 4")},
+      {"c0", err("invalid type: unit value, expected string or map")},
+      {s("Valid"), err("unknown variant `Valid`, expected one of `warming`, `valid`, `stale`, `unavailable`")},
+  });
+  check(mk::t_timeframe, {
+      {m({b("unit"), b("hours"), b("n"), "cc04"}), "82a4756e6974a5686f757273a16e04"},
+      {a({"01", "04"}), "82a4756e6974a5686f757273a16e04"},
+      {m({s("unit"), "c402fffe"}),
+       err("unknown variant `\xEF\xBF\xBD\xEF\xBF\xBD`, expected one of `minutes`, `hours`, `day`, `week`, `month`")},
+      {m({s("unit"), "cd0001"}), err("invalid type: integer `1`, expected variant identifier")},
+      {m({s("unit"), s("minutes"), "01", "00"}), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
+      {m({s("unit"), s("minutes"), s("n"), s("5")}), err("invalid type: string \"5\", expected u32")},
+  });
+}
+
 // ---- trading calendars
 
 const std::string kUtc = "81a46b696e64a7757463323478" "37";
@@ -370,6 +389,8 @@ TEST(FinanceMarketParams, OperationRefusals) {
       {params(m({s("op"), "ff"})), err("invalid type: integer `-1`, expected variant identifier")},
       {params(m({s("op"), "cd0000"})), err("invalid type: integer `0`, expected variant identifier")},
       {params(m({s("op"), s("Rollup")})), err("unknown variant `Rollup`, expected " + kOps)},
+      {params(m({s("op"), "c402fffe"})), err("unknown variant `\xEF\xBF\xBD\xEF\xBF\xBD`, expected " + kOps)},
+      {params(m({b("op"), b("rollup")})), err("missing field `bars`")},
       // the tag is judged when met, before payload keys that come first
       {params(m({s("x"), "01", s("op"), s("roll")})), err("unknown variant `roll`, expected " + kOps)},
       {params(m({s("records"), "90"})), err("missing field `op`")},
