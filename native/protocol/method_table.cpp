@@ -21,6 +21,7 @@
 #include "protocol/ingest/source.hpp"
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
+#include "protocol/market/market.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -507,8 +508,8 @@ const Variant kVariants[kMethodCount] = {
     {"GapGet", {}, S, nullptr, &knowledge::kGapGet},
     {"GapList", {}, S, nullptr, &knowledge::kGapList},
     {"TelemetryDerive", {}, P},
-    {"FinanceMarket", {}, P},
-    {"FinanceSignalModels", {}, P},
+    {"FinanceMarket", {}, S, nullptr, &market::kFinanceMarket},
+    {"FinanceSignalModels", {}, S, nullptr, &market::kFinanceSignalModels},
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
