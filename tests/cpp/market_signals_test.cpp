@@ -157,6 +157,9 @@ TEST(IndicatorKind, Refusals) {
       // the tag is resolved when met: an unknown name fails before a second tag
       {m({s("kind"), s("macd"), s("kind"), s("atr")}), err("unknown variant `macd`, expected " + kKindNames)},
       {m({s("kind"), s("atr"), s("kind"), s("atr"), s("period"), "01"}), err("duplicate field `kind`")},
+      // payload entries are judged after the tag, wherever it stands
+      {m({s("x"), "01", s("kind"), s("macd")}), err("unknown variant `macd`, expected " + kKindNames)},
+      {m({s("period"), s("14"), s("kind"), s("atr")}), err("invalid type: string \"14\", expected u32")},
       {m({s("period"), "0e"}), err("missing field `kind`")},
       {"80", err("missing field `kind`")},
       {"90", err("missing field `kind`")},
@@ -358,7 +361,8 @@ TEST(SuperTrendCheckpoint, NineFieldsAlwaysWritten) {
       {kCheckpoint.seq(), ck},
       {m({s("bars"), "03", s("prev_close"), "cd2774", s("true_range_sum"), "cd01c2"}), ck},
       {m({b("bars"), "03", "01", "cd01c2", "cc02", "c0", "cf0000000000000003", "cd2774"}), ck},
-      {m({s("bars"), "00", s("true_range_sum"), "00"}), kCheckpoint.with("bars", "00").with("true_range_sum", "00").with("prev_close", "c0").map()},
+      {m({s("bars"), "00", s("true_range_sum"), "00"}),
+       kCheckpoint.with("bars", "00").with("true_range_sum", "00").with("prev_close", "c0").map()},
       {full.map(), full_out},
       {full.seq(), full_out},
       {kCheckpoint.with("direction", m({s("bearish"), "c0"})).map(), kCheckpoint.with("direction", s("bearish")).map()},
