@@ -9,7 +9,7 @@
 // required, so a short `resolve` sequence is refused at the finality's position.
 // Nothing relates one field to another: a watermark outside the bars, a
 // timeframe finer than the bars or a resolution with both lists empty are
-// carried as given. Every field is written, none as nil.
+// carried as given. Every field is written, an absent `as_of` as nil.
 #include "protocol/market/market.hpp"
 
 #include "protocol/signals/signals.hpp"
