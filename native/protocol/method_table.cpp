@@ -22,6 +22,7 @@
 #include "protocol/ingest/source.hpp"
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
+#include "protocol/market/market.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -30,6 +31,7 @@
 #include "protocol/semantic/index.hpp"
 #include "protocol/solver/solver.hpp"
 #include "protocol/sql_source/sql_source.hpp"
+#include "protocol/trading/trading.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
 
@@ -285,24 +287,24 @@ const Variant kVariants[kMethodCount] = {
     {"FinanceMomentum", {}, S, nullptr, &finance::kFinanceMomentum},
     {"FinanceMeanReversion", {}, S, nullptr, &finance::kFinanceMeanReversion},
     {"FinanceInformationCoefficient", {}, S, nullptr, &finance::kFinanceInformationCoefficient},
-    {"FinanceTwap", {}, P},
-    {"FinanceVwap", {}, P},
-    {"FinanceMarketImpact", {}, P},
+    {"FinanceTwap", {}, S, nullptr, &trading::kFinanceTwap},
+    {"FinanceVwap", {}, S, nullptr, &trading::kFinanceVwap},
+    {"FinanceMarketImpact", {}, S, nullptr, &trading::kFinanceMarketImpact},
     {"FinancePairsTrading", {}, P},
-    {"FinanceMatchOrders", {}, P},
-    {"FinanceAvellanedaStoikov", {}, P},
-    {"FinanceGltQuotes", {}, P},
-    {"FinanceLogitQuotes", {}, P},
-    {"FinanceGlostenMilgromSpread", {}, P},
-    {"FinanceExpectedPnlRate", {}, P},
-    {"FinanceBreakevenAlpha", {}, P},
-    {"FinanceOfiSeries", {}, P},
-    {"FinanceMicropriceSeries", {}, P},
-    {"FinanceVpinPm", {}, P},
-    {"FinanceHawkesMle", {}, P},
-    {"FinanceHardimanBouchaud", {}, P},
-    {"FinanceKyleLambda", {}, P},
-    {"FinanceSurveillanceRisk", {}, P},
+    {"FinanceMatchOrders", {}, S, nullptr, &trading::kFinanceMatchOrders},
+    {"FinanceAvellanedaStoikov", {}, S, nullptr, &trading::kFinanceAvellanedaStoikov},
+    {"FinanceGltQuotes", {}, S, nullptr, &trading::kFinanceGltQuotes},
+    {"FinanceLogitQuotes", {}, S, nullptr, &trading::kFinanceLogitQuotes},
+    {"FinanceGlostenMilgromSpread", {}, S, nullptr, &trading::kFinanceGlostenMilgromSpread},
+    {"FinanceExpectedPnlRate", {}, S, nullptr, &trading::kFinanceExpectedPnlRate},
+    {"FinanceBreakevenAlpha", {}, S, nullptr, &trading::kFinanceBreakevenAlpha},
+    {"FinanceOfiSeries", {}, S, nullptr, &trading::kFinanceOfiSeries},
+    {"FinanceMicropriceSeries", {}, S, nullptr, &trading::kFinanceMicropriceSeries},
+    {"FinanceVpinPm", {}, S, nullptr, &trading::kFinanceVpinPm},
+    {"FinanceHawkesMle", {}, S, nullptr, &trading::kFinanceHawkesMle},
+    {"FinanceHardimanBouchaud", {}, S, nullptr, &trading::kFinanceHardimanBouchaud},
+    {"FinanceKyleLambda", {}, S, nullptr, &trading::kFinanceKyleLambda},
+    {"FinanceSurveillanceRisk", {}, S, nullptr, &trading::kFinanceSurveillanceRisk},
     {"FinanceKellyFraction", {}, P},
     {"FinanceBayesianKelly", {}, P},
     {"FinancePosteriorCredibleInterval", {}, P},
@@ -318,9 +320,9 @@ const Variant kVariants[kMethodCount] = {
     {"FinanceOuCalibrate", {}, P},
     {"FinanceOuOptimalThresholds", {}, P},
     {"FinanceMarkovTransitionMatrix", {}, P},
-    {"FinanceOrderBookImbalance", {}, P},
-    {"FinanceQueueImbalance", {}, P},
-    {"FinanceRealizedVolTick", {}, P},
+    {"FinanceOrderBookImbalance", {}, S, nullptr, &trading::kFinanceOrderBookImbalance},
+    {"FinanceQueueImbalance", {}, S, nullptr, &trading::kFinanceQueueImbalance},
+    {"FinanceRealizedVolTick", {}, S, nullptr, &trading::kFinanceRealizedVolTick},
     {"FinanceSpreadReversion", {}, P},
     {"FinanceInformationRatio", {}, P},
     {"FinanceEffectiveIndependentN", {}, P},
@@ -328,9 +330,9 @@ const Variant kVariants[kMethodCount] = {
     {"FinanceBrierScore", {}, P},
     {"FinanceConvergenceGate", {}, P},
     {"FinanceEmpiricalKelly", {}, P},
-    {"FinanceSabrImpliedVol", {}, P},
-    {"FinanceSabrSmile", {}, P},
-    {"FinanceSabrCalibrate", {}, P},
+    {"FinanceSabrImpliedVol", {}, S, nullptr, &trading::kFinanceSabrImpliedVol},
+    {"FinanceSabrSmile", {}, S, nullptr, &trading::kFinanceSabrSmile},
+    {"FinanceSabrCalibrate", {}, S, nullptr, &trading::kFinanceSabrCalibrate},
     {"RegisterIdentity", {}, S, nullptr, &identity::kRegisterIdentity},
     {"GetIdentity", {}, S, nullptr, &identity::kGetIdentity},
     {"CheckAccess", {}, S, nullptr, &access::kCheckAccess},
@@ -508,8 +510,8 @@ const Variant kVariants[kMethodCount] = {
     {"GapGet", {}, S, nullptr, &knowledge::kGapGet},
     {"GapList", {}, S, nullptr, &knowledge::kGapList},
     {"TelemetryDerive", {}, P},
-    {"FinanceMarket", {}, P},
-    {"FinanceSignalModels", {}, P},
+    {"FinanceMarket", {}, S, nullptr, &market::kFinanceMarket},
+    {"FinanceSignalModels", {}, S, nullptr, &market::kFinanceSignalModels},
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
