@@ -431,16 +431,20 @@ bool default_field(const Field& f, Node& out, Ctx& c) {
   return decode_value(r, v, c.err) && read(*f.type, v, out, c);
 }
 
-// After the last entry: missing fields in declaration order, then a leftover key
-// (`leftover` non-empty), then the record's own check.
+// After the last entry: missing fields in declaration order (those required last
+// after all others), then a leftover key (`leftover` non-empty), then the
+// record's own check.
 bool finish_record(const Record& r, const std::vector<bool>& seen, const std::string& leftover, Node& out, Ctx& c) {
   for (std::size_t k = 0; k < r.fields.size(); ++k) {
     if (seen[k]) continue;
     const Field& f = r.fields[k];
     if (f.presence == Presence::Required) return c.err.fail(missing_field(f.name));
+    if (f.presence == Presence::RequiredLast) continue;
     if (f.presence == Presence::Optional) out.kids[k].t = Node::Nil;
     else if (!default_field(f, out.kids[k], c)) return false;
   }
+  for (std::size_t k = 0; k < r.fields.size(); ++k)
+    if (!seen[k] && r.fields[k].presence == Presence::RequiredLast) return c.err.fail(missing_field(r.fields[k].name));
   if (!leftover.empty()) return c.err.fail(leftover);
   return !r.hook || r.hook(out, c);
 }

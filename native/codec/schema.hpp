@@ -72,6 +72,8 @@ enum class Presence : std::uint8_t {
   Default,   // a missing key takes the type's default value
   KeyedDefault,  // a missing key takes the default as with Default, but the sequence
                  //   form must still reach the field (a short sequence is refused)
+  RequiredLast,  // required, but a missing key is reported only after every other
+                 //   missing field (fields a map reader resolves after the others)
 };
 
 // When a field is left out on output.

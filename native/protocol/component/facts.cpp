@@ -69,14 +69,16 @@ constexpr Variant kCostQualities[] = {{"measured"}, {"estimated"}, {"declared"},
 
 constinit const Enum kPriceSource{"PriceSource", Repr::Internal, "source", {}, kPriceSources};
 constinit const Type t_price_source{.k = K::Enum, .enm = &kPriceSource};
-constinit const Enum kCostQuality{"CostQuality", Repr::External, {}, {}, kCostQualities};
+constinit const Enum kCostQuality{"PriceQuality", Repr::External, {}, {}, kCostQualities};
 constinit const Type t_cost_quality{.k = K::Enum, .enm = &kCostQuality};
 
 namespace {
 
-// The declared cost's fields in its own order, then the source and quality.
+// The declared cost's fields in its own order, then the source and quality. The
+// declared fields are resolved after the source and the quality, so a missing
+// `currency` is reported after those two.
 constexpr Field kCostFactsFields[] = {
-    {"currency", &t_str},
+    {"currency", &t_str, Presence::RequiredLast},
     {"per_call_micros", &t_opt_u64, Presence::Default},
     {"input_per_mtok_micros", &t_opt_u64, Presence::Default},
     {"output_per_mtok_micros", &t_opt_u64, Presence::Default},

@@ -4,7 +4,7 @@
 // The params hold one field, `op`, whose value is tagged by "op" again:
 // {"op": {"op": "bayes_fuse", "request": {...}}}. Inputs are the caller's own
 // figures: no float is held to a sign, range or finiteness, and `steps` may be
-// any u32 (the solver that runs the model bounds its own work).
+// any u32: whoever runs the model must bound its own work.
 #include "protocol/market/market.hpp"
 #include "protocol/signals/signals.hpp"
 
