@@ -8,7 +8,7 @@
 
 #include "protocol/decision/decision.hpp"
 #include "protocol/market/market.hpp"
-#include "protocol/provenance/claims.hpp"
+#include "protocol/provenance/provenance.hpp"
 #include "protocol/signals/signals.hpp"
 #include "roundtrip.hpp"
 
@@ -184,7 +184,7 @@ TEST(MarketSnapshot, Draft) {
 TEST(MarketSnapshot, Claims) {
   const std::string source = m({s("title"), s("t"), s("url"), "c0", s("record_ref"), "c0"});
   const std::string claim = m({s("text"), s(""), s("author"), s("person"), s("sources"), a({source})});
-  check(ov::protocol::provenance::t_snapshot_claim_list, {
+  check(ov::protocol::provenance::t_snapshot_claims, {
       {a({claim}), a({claim})},
       {a({a({s(""), m({"01", "c0"}), a({a({s("t")})})})}), a({claim})},
       {a({a({s(""), s("person")})}), err("invalid length 2, expected struct SnapshotClaim with 3 elements")},

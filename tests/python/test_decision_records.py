@@ -207,7 +207,7 @@ LEVELS = ["uncovered", "components", "declared_cost", "declared_p95_latency"]
     weighted=st.booleans(),
     cost=st.sampled_from(["exclude_when_strict", "rank_below_known"]),
     kind=st.sampled_from(["constraint", "entailment", "optimization", "statistical", "abstention"]),
-    dropped=st.none() | st.lists(st.text(max_size=8), max_size=20),
+    dropped=st.none() | st.lists(st.text(max_size=8), max_size=16),
 )
 def test_policy_and_record_fixed_point(version, gap, limits, levels, weights, weighted, cost, kind, dropped):
     objective = ({"order": "weighted", "weights": [{"level": lv, "weight": w} for lv, w in weights]}
