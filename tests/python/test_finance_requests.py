@@ -34,6 +34,7 @@ from request_frames import (
     i8,
     i16,
     mapping,
+    negfixint,
     request,
     text,
     u8,
@@ -362,6 +363,13 @@ def test_a_year_is_a_map_or_a_sequence_of_17(this_year):
     (array(*([fixint(1)] * 16)), "invalid length 16, expected struct YearData with 17 elements"),
     (array(*([fixint(1)] * 18)), "invalid length 18, expected 17 elements in sequence"),
     (fixarray(0), "invalid length 0, expected struct YearData with 17 elements"),
+    # Elements are read before the length is judged: a bad element of a short sequence is
+    # reported as such, and an 18th element is never read.
+    (array(fixint(1), fixint(1), fixstr("x"), *([fixint(1)] * 13)), 'invalid type: string "x", expected f64'),
+    (array(*([fixint(1)] * 17), fixstr("x")), "invalid length 18, expected 17 elements in sequence"),
+    (mapping((negfixint(-1), fixint(1))), "invalid type: integer `-1`, expected field identifier"),
+    (mapping((NIL, fixint(1))), "invalid type: unit value, expected field identifier"),
+    (bin8(b"\x01" * 17), "invalid type: byte array, expected struct YearData"),
     (NIL, "invalid type: unit value, expected struct YearData"),
     (fixint(3), "invalid type: integer `3`, expected struct YearData"),
     (fixstr("y"), 'invalid type: string "y", expected struct YearData'),
@@ -376,6 +384,11 @@ def test_the_report_itself_refuses_unknown_keys():
     assert error("FinanceForensicReport", params(("this_year", year_map()), ("this_year", NIL))) == \
         "duplicate field `this_year`"
     assert error("FinanceForensicReport", params(("prior_year", year_map()))) == "missing field `this_year`"
+    # A year is read as soon as its entry is taken: the first failing entry decides.
+    assert error("FinanceForensicReport", params(("this_year", NIL), ("sales", NIL))) == \
+        "invalid type: unit value, expected struct YearData"
+    assert error("FinanceForensicReport", params(("sales", NIL), ("this_year", NIL))) == \
+        "unknown field `sales`, expected `this_year` or `prior_year`"
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
