@@ -217,6 +217,12 @@ TEST(TradingParams, OrderSequenceForm) {
       // The five are read before the length is judged.
       {match(a({a({s("o1"), s("buy"), s("x"), "01", "01", "c0"})})), err("invalid type: string \"x\", expected f64")},
       {match(a({a({s("o1"), s("buy"), "01", "01", "ff"})})), err("invalid value: integer `-1`, expected u64")},
+      // A short sequence too: its elements are read before its length is judged.
+      {match(a({a({"05"})})), err("invalid type: integer `5`, expected a string")},
+      {match(a({a({s("o1"), s("buy"), "c3"})})), err("invalid type: boolean `true`, expected f64")},
+      // Past the fifth value nothing is read: a sixth of any kind gives the length error.
+      {match(a({a({s("o1"), s("buy"), "01", "01", "01", s("x"), "c3"})})),
+       err("invalid length 7, expected 5 elements in sequence")},
   });
 }
 
