@@ -12,6 +12,7 @@
 #include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
 #include "protocol/connector/fleet.hpp"
+#include "protocol/data_science/data_science.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/evolution/evolution.hpp"
@@ -257,21 +258,21 @@ const Variant kVariants[kMethodCount] = {
     {"FinanceRiskParity", {}, S, nullptr, &finance::kFinanceRiskParity},
     {"FinanceBlackLitterman", {}, S, nullptr, &finance::kFinanceBlackLitterman},
     {"FinanceEfficientFrontier", {}, S, nullptr, &finance::kFinanceEfficientFrontier},
-    {"DsLinearRegression", {}, P},
-    {"DsKMeans", {}, P},
-    {"DsPca", {}, P},
-    {"DsComputeStats", {}, P},
-    {"DsTrainTestSplit", {}, P},
-    {"DsFitEstimator", {}, P},
-    {"DsPredictEstimator", {}, P},
-    {"DsSoftmax", {}, P},
-    {"DsLogSoftmax", {}, P},
-    {"DsCrossEntropy", {}, P},
-    {"DsDpoLoss", {}, P},
-    {"DsGrpoSurrogate", {}, P},
-    {"DsKlDivergence", {}, P},
-    {"DsAdamStep", {}, P},
-    {"DsSgdStep", {}, P},
+    {"DsLinearRegression", {}, S, nullptr, &data_science::kDsLinearRegression},
+    {"DsKMeans", {}, S, nullptr, &data_science::kDsKMeans},
+    {"DsPca", {}, S, nullptr, &data_science::kDsPca},
+    {"DsComputeStats", {}, S, nullptr, &data_science::kDsComputeStats},
+    {"DsTrainTestSplit", {}, S, nullptr, &data_science::kDsTrainTestSplit},
+    {"DsFitEstimator", {}, S, nullptr, &data_science::kDsFitEstimator},
+    {"DsPredictEstimator", {}, S, nullptr, &data_science::kDsPredictEstimator},
+    {"DsSoftmax", {}, S, nullptr, &data_science::kDsSoftmax},
+    {"DsLogSoftmax", {}, S, nullptr, &data_science::kDsLogSoftmax},
+    {"DsCrossEntropy", {}, S, nullptr, &data_science::kDsCrossEntropy},
+    {"DsDpoLoss", {}, S, nullptr, &data_science::kDsDpoLoss},
+    {"DsGrpoSurrogate", {}, S, nullptr, &data_science::kDsGrpoSurrogate},
+    {"DsKlDivergence", {}, S, nullptr, &data_science::kDsKlDivergence},
+    {"DsAdamStep", {}, S, nullptr, &data_science::kDsAdamStep},
+    {"DsSgdStep", {}, S, nullptr, &data_science::kDsSgdStep},
     {"FinanceVar", {}, S, nullptr, &finance::kFinanceVar},
     {"FinanceCvar", {}, S, nullptr, &finance::kFinanceCvar},
     {"FinanceMaxDrawdown", {}, S, nullptr, &finance::kFinanceMaxDrawdown},
