@@ -6,6 +6,7 @@
 
 #include "protocol/access/access.hpp"
 #include "protocol/agent_library/agent_library.hpp"
+#include "protocol/analytics/analytics.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
@@ -342,7 +343,7 @@ const Variant kVariants[kMethodCount] = {
     {"GovernedChange", {}, S, nullptr, &governance::kGovernedChange},
     {"Identity", {}, S, nullptr, &identity::kIdentity},
     {"ApplyMultisigMutation", {}, S, nullptr, &governance::kApplyMultisigMutation},
-    {"AnalyticsJob", {}, P},
+    {"AnalyticsJob", {}, S, nullptr, &analytics::kAnalyticsJob},
     {"Statechart", {}, P},
     {"Quantum", {}, S, nullptr, &solver::kQuantum},
     {"Asr", {}, P},
