@@ -14,6 +14,15 @@ extern const codec::Enum kDistAlgo;
 extern const codec::Type t_dist_algo;
 extern const codec::Record kDistAlgoPageRank, kDistAlgoBfs;
 
+// ---- Graph sources and analytics jobs ----
+
+// GraphSource: node_label (required), direction ("any" when left out), relation
+// (optional, left out when absent), limit (usize, left out when 0); unknown keys
+// skipped; a map or the sequence of its values. `t_opt_graph_source` reads nil
+// as absent (the enclosing record decides whether nil is written).
+extern const codec::Record kGraphSource;
+extern const codec::Type t_graph_source, t_opt_graph_source;
+
 // ---- graph-algorithm operations ----
 // Parameter records (struct variants of Method): read from a map only, keys by
 // name (str or bin) or by field index, unknown keys refused; every field is
