@@ -51,5 +51,30 @@ extern const codec::Type t_job_op;
 extern const codec::Record kJobOpStatus, kJobOpCancel, kJobOpResume, kJobOpWorkerClaim, kJobOpWorkerRenew,
     kJobOpWorkerCheckpoint, kJobOpWorkerStage, kJobOpWorkerPublish, kJobOpWorkerFail, kJobOpWorkerCancel;
 extern const codec::Record kAnalyticsJob;
+// ---- graph-algorithm operations ----
+// Parameter records (struct variants of Method): read from a map only, keys by
+// name (str or bin) or by field index, unknown keys refused; every field is
+// written, defaults and absent optional texts (as nil) included.
+// Ranking and reach (ranking.cpp).
+extern const codec::Record kPageRank, kPersonalizedPageRank, kGetBlastRadius;
+// Several graphs at once (dist_algo.cpp).
+extern const codec::Record kDistributedCompute;
+// Candidate resolution, similarity edges and subgraph matching (matching.cpp).
+extern const codec::Record kComputeSimilarityEdges, kResolveCandidates, kVf2SubgraphMatch;
+// Community detection (community.cpp); CommunityQuality: "modularity" | "cpm".
+extern const codec::Record kCommunityDetection, kCommunityDetectEphemeral;
+extern const codec::Enum kCommunityQuality;
+extern const codec::Type t_community_quality;
+// The cluster hierarchy (cluster_hierarchy.cpp).
+extern const codec::Record kClusterHierarchyRefresh, kClusterHierarchyClusters, kClusterHierarchyExpand;
+// Graph learning (graph_learn.cpp): fit and predict, with the learning settings
+// GraphLearnParams (a map or a sequence of up to eight values, each defaulted).
+extern const codec::Record kGraphLearnFit, kGraphLearnPredict, kGraphLearnParams;
+extern const codec::Type t_graph_learn_params;
+// Lists that graph analytics shares with mining (weighted_lists.cpp): the
+// weighted name list, pairs [name, f64 weight], and the edge list, triples
+// [source, target, f64 weight]; neither is bounded, both keep their order.
+extern const codec::Type t_weighted_name, t_weighted_name_list;
+extern const codec::Type t_weighted_edge, t_edge_list;
 
 }  // namespace ov::protocol::analytics

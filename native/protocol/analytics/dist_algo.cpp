@@ -1,5 +1,6 @@
-// The distributed graph algorithms. Nothing here runs one: the algorithm and
-// its settings are read, checked for form and written back.
+// The distributed graph algorithms, and the operation that runs one across
+// several graphs at once. Nothing here runs one: the algorithm and its settings
+// are read, checked for form and written back.
 #include "protocol/analytics/analytics.hpp"
 
 namespace ov::protocol::analytics {
@@ -34,5 +35,18 @@ constexpr Variant kDistAlgos[] = {
 
 constinit const Enum kDistAlgo{"DistAlgo", Repr::External, {}, {}, kDistAlgos};
 constinit const Type t_dist_algo{K::Enum, nullptr, 0, {}, nullptr, &kDistAlgo};
+
+namespace {
+
+// The graphs are named as given: the list may be empty and may repeat a name.
+constexpr Field kDistributedComputeFields[] = {
+    {"graphs", &t_str_list},
+    {"algo", &t_dist_algo},
+};
+
+}  // namespace
+
+// A map only (the algorithm itself may still arrive as a sequence), unknown keys refused.
+constinit const Record kDistributedCompute{"DistributedCompute", "Method", kDistributedComputeFields, kDenyUnknown};
 
 }  // namespace ov::protocol::analytics
