@@ -176,7 +176,7 @@ TEST(FinancePortfolio, OptionalBoundsAndShapes) {
       {op("FinanceEfficientFrontier", ef.with("cov_matrix", "920102").map()),
        err("invalid type: integer `1`, expected a sequence")},
       {op("FinanceEfficientFrontier", ef.map()), op("FinanceEfficientFrontier", ef.map())},
-      {op("FinanceEfficientFrontier", ef.with("cov_matrix", "9292010291" "03").map()),
+      {op("FinanceEfficientFrontier", ef.with("cov_matrix", "929201029103").map()),
        op("FinanceEfficientFrontier", ef.with("cov_matrix", "9292" + kOne + d(2) + "91" + d(3)).map())},
       {op("FinanceStressTest", st.map()), op("FinanceStressTest", st.map())},
       {op("FinanceStressTest", "82" + s("cov_matrix") + "90" + s("cov_matrix") + "90"),
@@ -232,7 +232,7 @@ TEST(FinanceRiskMeasures, SameShapeSameParamsBytes) {
       {method_body("FinanceCvar", "82" + s("confidence") + d(0.95) + s("returns") + "92" + d(0.01) + d(-0.02)),
        method_body("FinanceCvar", params)},
       {method_body("FinanceCvar", "9190"), err("invalid type: sequence, expected struct variant Method::FinanceCvar")},
-      {method_body("FinanceMaxDrawdown", "91" "90"),
+      {method_body("FinanceMaxDrawdown", "9190"),
        err("invalid type: sequence, expected struct variant Method::FinanceMaxDrawdown")},
       {method_body("FinanceDrawdownSeries", "80"), err("missing field `returns`")},
   });
@@ -320,8 +320,8 @@ TEST(FinanceSignalStatistics, DocumentedBodies) {
       {op("FinanceCombineAlphas", "82" + s("weights") + "91" + d(0.5) + s("signals") + "9292010290"),
        op("FinanceCombineAlphas",
           "82a77369676e616c739292cb3ff0000000000000cb400000000000000090a77765696768747391cb3fe0000000000000")},
-      {op("FinanceCrossSectionalRank", "8100" "90"), op("FinanceCrossSectionalRank", "81ad63726f73735f73656374696f6e90")},
-      {op("FinanceCrossSectionalRank", "81" + s("cross_section") + "93930102039091" "04"),
+      {op("FinanceCrossSectionalRank", "810090"), op("FinanceCrossSectionalRank", "81ad63726f73735f73656374696f6e90")},
+      {op("FinanceCrossSectionalRank", "81" + s("cross_section") + "9393010203909104"),
        op("FinanceCrossSectionalRank", "81" + s("cross_section") + "9393" + d(1) + d(2) + d(3) + "9091" + d(4))},
   });
 }
@@ -359,7 +359,7 @@ TEST(FinanceSignalStatistics, FieldsAndRefusals) {
        err("unknown field `half-life`, expected `signal` or `half_life`")},
       {op("FinanceCombineAlphas", "81" + s("signal") + "90"), err("unknown field `signal`, expected `signals` or `weights`")},
       {op("FinanceMomentum", "82" + s("prices") + "90" + s("prices") + "90"), err("duplicate field `prices`")},
-      {op("FinanceMeanReversion", "9290" "00"),
+      {op("FinanceMeanReversion", "929000"),
        err("invalid type: sequence, expected struct variant Method::FinanceMeanReversion")},
   });
 }
