@@ -266,7 +266,7 @@ def params_frame(name: str | bytes, params: bytes, *, by_index: bool = False) ->
     if by_index:
         method = mapping((u64(METHOD_INDEX[name]), NIL))
     else:
-        method = fixstr(name) if isinstance(name, str) else name
+        method = text(name) if isinstance(name, str) else name
     return request(method, ("params", params))
 
 

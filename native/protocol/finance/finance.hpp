@@ -48,4 +48,23 @@ extern const codec::Record kFinanceForensicReport;
 extern const codec::Record kFinanceDetectRegimes, kFinanceSignalDecay, kFinanceCombineAlphas,
     kFinanceCrossSectionalRank, kFinanceMomentum, kFinanceMeanReversion, kFinanceInformationCoefficient;
 
+// ---- alpha combination and forecast scoring ----
+extern const codec::Record kFinanceInformationRatio, kFinanceEffectiveIndependentN, kFinanceAlphaCombinationEngine,
+    kFinanceBrierScore, kFinanceConvergenceGate;
+
+// ---- mean reversion and regime transitions ----
+extern const codec::Record kFinancePairsTrading, kFinanceAdfTest, kFinanceOuCalibrate, kFinanceOuOptimalThresholds,
+    kFinanceMarkovTransitionMatrix, kFinanceSpreadReversion;
+
+// ---- Kalman filters ----
+extern const codec::Record kFinanceKalmanFilter1d, kFinanceKalmanBeta, kFinanceKalmanVolatility;
+
+// ---- position sizing ----
+extern const codec::Record kFinanceKellyFraction, kFinanceBayesianKelly, kFinancePosteriorCredibleInterval,
+    kFinanceEmpiricalKelly;
+
+// ---- backtest validation ----
+extern const codec::Record kFinancePurgedCpcv, kFinanceDeflatedSharpe, kFinanceProbabilityBacktestOverfit,
+    kFinanceDieboldMariano;
+
 }  // namespace ov::protocol::finance
