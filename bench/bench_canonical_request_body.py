@@ -389,6 +389,32 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "ResolveConflict": lambda size: msgpack.packb({"node_ids": [f"n{i}" for i in range(size)],
                                                    "semantics": "grounded"}),
     "FreshnessFeed": lambda size: msgpack.packb({"after_version": size, "limit": 100, "policy_after": None}),
+    "FinanceMarket": lambda size: msgpack.packb({"op": {"op": "encode_points", "records": [
+        {"open_time": 60 * i, "close_time": 60 * i + 59, "open": 100 + i, "high": 105 + i, "low": 99 + i,
+         "close": 101 + i, "volume": 1000 * i, "status": "final", "revision": 1, "known_at": 60 * i + 61}
+        for i in range(size)]}}),
+    "FinanceSignalModels": lambda size: msgpack.packb({"op": {"op": "bayes_fuse", "request": {
+        "prior": 0.5, "priors": [{"name": f"s{i}", "directional_accuracy": 0.6, "standalone_sharpe": 1.0,
+                                  "pbo": 0.1} for i in range(size)],
+        "directions": {f"s{i}": 1 - 2 * (i % 2) for i in range(size)}, "min_sharpe": 0.0, "max_pbo": 0.5,
+        "default_weight": 1.0, "default_accuracy": 0.5}}}),
+    "FinanceVar": lambda size: msgpack.packb({"returns": [i / 997 - 0.5 for i in range(32 * size)],
+                                              "confidence": 0.95}),
+    "FinanceOptimizePortfolio": lambda size: msgpack.packb({
+        "expected_returns": [0.01 * i for i in range(size)],
+        "cov_matrix": [[1.0 if i == j else 0.1 for j in range(size)] for i in range(min(size, 64))],
+        "risk_free_rate": 0.02, "min_weight": None, "max_weight": 0.4}),
+    "FinanceMatchOrders": lambda size: msgpack.packb({"orders": [
+        {"id": f"o{i}", "side": "buy" if i % 2 else "sell", "price": 100 + i / 8, "quantity": 10.0,
+         "timestamp": i} for i in range(size)]}),
+    "DsKMeans": lambda size: msgpack.packb({"data": [[i / 3, i / 5, i / 7] for i in range(size)], "k": 3,
+                                            "max_iter": 100}),
+    "AnalyticsJob": lambda size: msgpack.packb({"op": {"Submit": {
+        "graph": "g", "tenant": "t", "actor": "a", "purpose": "p" * size, "priority": 0, "deadline_unix_ms": None,
+        "quota_cpu_ms": None, "memory_bytes": None, "io_bytes": None, "output_bytes": None, "worker_pool": "",
+        "worker_region": "", "required_capabilities": [f"c{i}" for i in range(min(size, 64))], "max_attempts": 1,
+        "backoff_ms": 0, "kind": {"ProgramOptimize": {"request_msgpack": b"\x90" * size}}}}}),
+    "PageRank": lambda size: msgpack.packb({"damping": 0.85, "iterations": 20 * size}),
 }
 """Operations with parameters whose frames canonicalise: name -> function(size) returning the
 encoded `params` value, `size` 1 for a small request and larger for a bulky one. Frames of these
