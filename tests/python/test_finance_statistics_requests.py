@@ -7,6 +7,8 @@ require every field except the initial log variance of `FinanceKalmanVolatility`
 written as nil when absent. Values are checked by kind alone: floats take any integer or float,
 counts and the seed any non-negative integer, lists any length, matrices any shape; no field is
 compared with another. Bodies are written with every field in declaration order.
+The fills, returns and validation of a backtest run and the points of a resolution, payload
+fields of the market-data operation, are checked as written too.
 """
 
 from __future__ import annotations
@@ -41,6 +43,7 @@ from request_frames import (
     u16,
     u32,
     u64,
+    value_body,
 )
 from request_frames import (
     canonical_params as canonical,
@@ -359,6 +362,47 @@ def test_list_headers_follow_the_length(size, header):
     start = out.index(b"series") + len(b"series")
     assert out[start:start + len(header) // 2].hex() == header
     assert out.count(f64(0.0)) == size
+
+
+# --- the fills, returns and validation of a backtest run, the points of a resolution ----------
+# These payload fields of the market-data operation are written by the same rules as the params
+# above: floats as 0xcb, counts and times in their smallest form, every list with its own header.
+
+COSTS = {"fee_bps": 5, "slippage_bps": 2}
+RUN = {"strategy": "trend", "signal_keys": [], "data_revisions": [], "universe": [], "costs": COSTS,
+       "fill_rule": "next_bar_open", "fills": [], "returns": [],
+       "validation": {"n_groups": 6, "n_test_groups": 2, "purge_window": 5, "embargo": 300,
+                      "n_trials": 10, "performance": []}}
+RUN_VALIDATION = hexes("aa", "validation".encode().hex(), "86 a8", "n_groups".encode().hex(), "06 ad",
+                       "n_test_groups".encode().hex(), "02 ac", "purge_window".encode().hex(), "05 a7",
+                       "embargo".encode().hex(), "cd 01 2c a8", "n_trials".encode().hex(), "0a ab",
+                       "performance".encode().hex(), "90")
+FILL = {"listing_id": "XAU", "known_at": 10, "fill_at": -200, "fill_price": -3, "direction": "bearish"}
+FILL_WRITTEN = (b"\x85\xaa" b"listing_id\xa3XAU\xa8known_at\x0a\xa7" b"fill_at\xd1\xff\x38"
+                b"\xaa" b"fill_price\xfd\xa9" b"direction\xa7" b"bearish")
+
+
+def run(**values) -> dict:
+    return {"op": {"op": "backtest_run", "draft": dict(RUN, **values)}}
+
+
+def resolve(points) -> dict:
+    return {"op": {"op": "resolve", "points": points, "finality": "final_only"}}
+
+
+@pytest.mark.parametrize(("given", "written"), [
+    (run(), b"\xa5" b"fills\x90\xa7returns\x90" + RUN_VALIDATION + b"\xaasupersedes\xc0"),
+    (run(fills=[FILL, FILL], returns=[1, float("nan")]),
+     b"\xa5" b"fills\x92" + FILL_WRITTEN * 2 + b"\xa7returns\x92" + ONE + f64(float("nan")) + RUN_VALIDATION),
+    (run(validation=dict(RUN["validation"], n_trials=2**32 - 1, performance=[[1, 2.5], []])),
+     b"\xa8n_trials\xce\xff\xff\xff\xff\xabperformance\x92\x92" + ONE + f64(2.5) + b"\x90\xaasupersedes"),
+    (resolve([]), b"\xa6points\x90\xa5" b"as_of"),
+    (resolve([{"values": [1], "ts": -1}, [-200, []], [2**40, [2.5]]]),
+     b"\xa6points\x93\x82\xa2ts\xff\xa6values\x91" + ONE + b"\x82\xa2ts\xd1\xff\x38\xa6values\x90"
+     b"\x82\xa2ts\xcf\x00\x00\x01\x00\x00\x00\x00\x00\xa6values\x91" + f64(2.5) + b"\xa5" b"as_of"),
+], ids=["empty-run", "fills-and-returns", "widest-trials", "no-points", "points"])
+def test_market_payload_fields_as_written(given, written):
+    assert written in value_body("FinanceMarket", given)
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
