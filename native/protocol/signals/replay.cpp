@@ -20,6 +20,8 @@ constexpr Field kReplayFields[] = {
     {"series", &market::t_series_identity},
     {"spec", &market::t_indicator_spec},
     {"records", &market::t_bar_records},
+    // Defaulted to none (the optional type's own default) rather than merely
+    // optional, so that the sequence form may also stop before them.
     {"as_of", &t_opt_i64, Presence::Default},
     {"stale_after", &t_opt_i64, Presence::Default},
 };
