@@ -91,7 +91,7 @@ TEST(FinanceSignalModelsParams, Operations) {
        err("invalid value: integer `128`, expected i8")},
       {models(op("bayes_fuse", kFuse.with("priors", a({a({s("rsi"), kHalf, kOne})})).map())),
        err("invalid length 3, expected struct FusionPrior with 4 elements")},
-      {models(op("bayes_fuse", kFuse.without("default_accuracy").map())), err("missing field `default_accuracy`")},
+      {models(op("bayes_fuse", kFuse.without("directions").map())), err("missing field `directions`")},
   });
 }
 

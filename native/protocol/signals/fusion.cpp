@@ -4,7 +4,10 @@
 // kept): priors, accuracies, Sharpe ratios and overfitting probabilities are
 // the caller's own figures and are not range-checked here. `directions` maps a
 // signal name to its direction as a signed 8-bit integer, held and written in
-// ascending key order (a repeated key keeps its last value).
+// ascending key order (a repeated key keeps its last value). Only `directions`
+// is required: every other field takes its default when left out (also past
+// the end of the sequence form), but nil is no stand-in for a default, and the
+// canonical form spells all seven fields out.
 #include "protocol/signals/signals.hpp"
 
 namespace ov::protocol::signals {
@@ -22,10 +25,20 @@ constexpr Field kFusionPriorFields[] = {
 constexpr Type t_fusion_prior_list{.k = K::List, .sub = &t_fusion_prior};
 constexpr Type t_direction_map{.k = K::StrMap, .sub = &t_i8};
 
+// Canonical 64-bit floats: 0.5 and 0.55 (the nearest double).
+constexpr std::string_view kHalf{"\xcb\x3f\xe0\x00\x00\x00\x00\x00\x00", 9};
+constexpr std::string_view kAccuracy{"\xcb\x3f\xe1\x99\x99\x99\x99\x99\x9a", 9};
+constexpr Presence D = Presence::Default;
+
+// `priors` defaults to the empty list and `min_sharpe` to 0.0 (their types' own defaults).
 constexpr Field kBayesFuseFields[] = {
-    {"prior", &t_f64},      {"priors", &t_fusion_prior_list}, {"directions", &t_direction_map},
-    {"min_sharpe", &t_f64}, {"max_pbo", &t_f64},              {"default_weight", &t_f64},
-    {"default_accuracy", &t_f64},
+    {.name = "prior", .type = &t_f64, .presence = D, .preset = kHalf},
+    {.name = "priors", .type = &t_fusion_prior_list, .presence = D},
+    {.name = "directions", .type = &t_direction_map},
+    {.name = "min_sharpe", .type = &t_f64, .presence = D},
+    {.name = "max_pbo", .type = &t_f64, .presence = D, .preset = kHalf},
+    {.name = "default_weight", .type = &t_f64, .presence = D, .preset = kHalf},
+    {.name = "default_accuracy", .type = &t_f64, .presence = D, .preset = kAccuracy},
 };
 
 }  // namespace

@@ -36,15 +36,17 @@ extern const codec::Record kCostModel;
 extern const codec::Type t_cost_model;
 
 // FusionPrior: name, directional_accuracy, standalone_sharpe, pbo.
-// BayesFuseRequest: prior, priors, directions (text -> i8, ascending keys, a
-// repeated key keeps its last value), min_sharpe, max_pbo, default_weight,
-// default_accuracy; every float any number, none optional.
+// BayesFuseRequest: prior (0.5), priors (empty), directions (text -> i8,
+// ascending keys, a repeated key keeps its last value; the one required field),
+// min_sharpe (0.0), max_pbo (0.5), default_weight (0.5), default_accuracy
+// (0.55); a left-out field takes the default in brackets; every float any number.
 extern const codec::Record kFusionPrior, kBayesFuseRequest;
 extern const codec::Type t_fusion_prior, t_bayes_fuse_request;
 
 // SignalReplayRequest: series, spec, records, as_of, stale_after (the last two
-// optional: absent from a map none, present in the sequence form, nil for none).
-// DecimateRequest: bars, indicators (lists of indicator points), width (u32).
+// optional i64: left out of a map or past the end of a sequence, or nil, none).
+// DecimateRequest: bars, indicators (lists of indicator points; left out, the
+// empty list), width (u32).
 extern const codec::Record kSignalReplayRequest, kDecimateRequest;
 extern const codec::Type t_signal_replay_request, t_decimate_request;
 
