@@ -424,6 +424,16 @@ TEST(DataScienceFeatureSteps, ReadAndWritten) {
        a({embedding(s("fastrp"), "10", "2a")})},
       {a({m({s("step"), "01"}), m({s("step"), s("normalize"), s("dim"), "01"}), a({s("normalize")})}),
        a({node_vector, normalize, normalize})},
+      // The tag as bin, as a uint 64 index, and as the leading index of a sequence.
+      {a({m({s("step"), ov::test::b("normalize")}), m({s("step"), "cf0000000000000001"}), a({"01"})}),
+       a({normalize, node_vector, node_vector})},
+      {a({a({"00", s("a"), "cfffffffffffffffff"})}), a({embedding(s("a"), "cfffffffffffffffff")})},
+      {a({m({s("step"), s("embedding"), s("seed"), "cfffffffffffffffff"})}),
+       a({embedding(s("fastrp"), "40", "cfffffffffffffffff")})},
+      // Nil is a value, not an absence: a setting given as nil is refused, not defaulted.
+      {a({m({s("step"), s("embedding"), s("dim"), "c0"})}), err("invalid type: unit value, expected usize")},
+      {a({a({s("embedding"), "c0"})}), err("invalid type: unit value, expected a string")},
+      {a({m({s("step"), s("embedding"), s("epochs"), "ca3f800000"})}), err("invalid type: floating point `1.0`, expected usize")},
       {a({m({s("step"), m({s("normalize"), "c0"})})}), err("invalid type: map, expected variant identifier")},
       {"90", "90"},
       {embedding(), err("invalid type: map, expected a sequence")},
