@@ -1,0 +1,14 @@
+// The field types shared by the mining params records.
+#include "protocol/finance/finance.hpp"
+#include "protocol/mining/mining.hpp"
+#include "protocol/query/query.hpp"
+
+namespace ov::protocol::mining {
+
+using namespace ov::codec;
+
+constinit const Type t_opt_plan{K::Opt, &query::t_plan};
+// A feature matrix has the finance rows' shape: rows of floats, no cap.
+constinit const Type t_feature_rows{K::List, &finance::t_f64_list};
+
+}  // namespace ov::protocol::mining
