@@ -25,6 +25,8 @@ inline constexpr std::uint8_t kParams = codec::kDenyUnknown;
 // ---- the fields many mining operations share ----
 extern const codec::Type t_opt_plan;      // nil or absent: no plan; else a query-algebra Plan
 extern const codec::Type t_feature_rows;  // list of rows of 64-bit floats; rows may differ in length
+extern const codec::Type t_text_rows;     // list of lists of texts (transactions, documents, traces, records)
+extern const codec::Type t_opt_vector_source;  // nil or absent: no source; else a VectorSource
 
 // Two flags, false when left out: write results back to the graph, and record
 // them as claims.
@@ -36,11 +38,12 @@ inline constexpr codec::Field kFeatures{"features", &t_feature_rows, codec::Pres
 inline constexpr codec::Field kX{"x", &t_feature_rows, codec::Presence::Default};
 // Minimum support of a mined pattern: 0.1 when left out.
 inline constexpr codec::Field kMinSupport{"min_support", &codec::t_f64, codec::Presence::Default,
-                                          codec::Skip::Never, 0, {}, "\xcb\x3f\xb9\x99\x99\x99\x99\x99\x9a"};
+                                          codec::Skip::Never, 0, {}, std::string_view{"\xcb\x3f\xb9\x99\x99\x99\x99\x99\x9a", 9}};
 inline constexpr codec::Field kLabel{"label", &codec::t_opt_str, codec::Presence::Optional};
 
 // A field whose missing value is `preset` (canonical MessagePack read through
-// the field's type; empty: zero, false or an empty list).
+// the field's type; empty: zero, false or an empty list). A preset holding a zero
+// byte must carry its length (a `sv` literal), or it ends at that byte.
 constexpr codec::Field defaulted(std::string_view name, const codec::Type& type, std::string_view preset = {}) {
   return {name, &type, codec::Presence::Default, codec::Skip::Never, 0, {}, preset};
 }
@@ -58,7 +61,29 @@ constexpr codec::Field algorithm_field(const codec::Type& algorithms, std::strin
   return defaulted("algorithm", algorithms, preset);
 }
 
-// ---- mnA: association, sequence, subgraph, community, ontology gap, text,
-// process, retrieval quality, entity resolution, forecast ----
+// ---- association, sequence and subgraph mining (pattern.cpp) ----
+// SequenceSource: node_label (required), direction ("out" when absent),
+// item_field and relation (optional texts, left out when absent), limit (usize,
+// left out when 0); a map or the sequence of its values, unknown keys skipped.
+extern const codec::Record kSequenceSource;
+extern const codec::Type t_sequence_source, t_opt_sequence_source;
+extern const codec::Enum kAssociateAlgorithm, kSequenceAlgorithm, kSubgraphAlgorithm;
+extern const codec::Type t_associate_algorithm, t_sequence_algorithm, t_subgraph_algorithm;
+extern const codec::Record kMineAssociate, kMineSequence, kMineSubgraph;
+
+// ---- communities and ontology gaps over the graph itself (graph_mining.cpp) ----
+extern const codec::Enum kCommunityAlgorithm;
+extern const codec::Type t_community_algorithm;
+extern const codec::Record kMineCommunity, kMineOntologyGap;
+
+// ---- text, process and retrieval-quality mining (text_process.cpp) ----
+extern const codec::Enum kTextAlgorithm;
+extern const codec::Type t_text_algorithm;
+extern const codec::Record kMineText, kMineProcess, kMineRetrievalQuality;
+
+// ---- forecasting and entity resolution (forecast_resolve.cpp) ----
+extern const codec::Enum kForecastAlgorithm;
+extern const codec::Type t_forecast_algorithm;
+extern const codec::Record kMineForecast, kMineEntityResolve;
 
 }  // namespace ov::protocol::mining
