@@ -2,7 +2,6 @@
 #include "protocol/finance/finance.hpp"
 #include "protocol/mining/mining.hpp"
 #include "protocol/query/query.hpp"
-#include "protocol/retrieval/retrieval.hpp"
 
 namespace ov::protocol::mining {
 
@@ -13,6 +12,5 @@ constinit const Type t_opt_plan{K::Opt, &query::t_plan};
 constinit const Type t_feature_rows{K::List, &finance::t_f64_list};
 // Lists of item names: nil, a non-list and a non-text item are refused.
 constinit const Type t_text_rows{K::List, &t_str_list};
-constinit const Type t_opt_vector_source{K::Opt, &retrieval::t_vector_source};
 
 }  // namespace ov::protocol::mining

@@ -6,6 +6,7 @@
 // `records`, `ids` and `vectors` together; no value has a range.
 #include "protocol/finance/finance.hpp"
 #include "protocol/mining/mining.hpp"
+#include "protocol/retrieval/retrieval.hpp"
 
 namespace ov::protocol::mining {
 
@@ -22,6 +23,9 @@ constinit const Enum kForecastAlgorithm{"ForecastAlgorithm", Repr::External, {},
 constinit const Type t_forecast_algorithm{.k = K::Enum, .enm = &kForecastAlgorithm};
 
 namespace {
+
+// Record vectors drawn from the graph: nil or absent is no source.
+constexpr Type t_opt_vector_source{K::Opt, &retrieval::t_vector_source};
 
 constexpr Field kMineForecastFields[] = {
     defaulted("values", finance::t_f64_list),

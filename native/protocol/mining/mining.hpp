@@ -26,7 +26,6 @@ inline constexpr std::uint8_t kParams = codec::kDenyUnknown;
 extern const codec::Type t_opt_plan;      // nil or absent: no plan; else a query-algebra Plan
 extern const codec::Type t_feature_rows;  // list of rows of 64-bit floats; rows may differ in length
 extern const codec::Type t_text_rows;     // list of lists of texts (transactions, documents, traces, records)
-extern const codec::Type t_opt_vector_source;  // nil or absent: no source; else a VectorSource
 
 // Two flags, false when left out: write results back to the graph, and record
 // them as claims.
@@ -38,7 +37,7 @@ inline constexpr codec::Field kFeatures{"features", &t_feature_rows, codec::Pres
 inline constexpr codec::Field kX{"x", &t_feature_rows, codec::Presence::Default};
 // Minimum support of a mined pattern: 0.1 when left out.
 inline constexpr codec::Field kMinSupport{"min_support", &codec::t_f64, codec::Presence::Default,
-                                          codec::Skip::Never, 0, {}, std::string_view{"\xcb\x3f\xb9\x99\x99\x99\x99\x99\x9a", 9}};
+                                          codec::Skip::Never, 0, {}, "\xcb\x3f\xb9\x99\x99\x99\x99\x99\x9a"};
 inline constexpr codec::Field kLabel{"label", &codec::t_opt_str, codec::Presence::Optional};
 
 // A field whose missing value is `preset` (canonical MessagePack read through
@@ -60,6 +59,9 @@ constexpr codec::Field source_field(const codec::Type& opt_source) {
 constexpr codec::Field algorithm_field(const codec::Type& algorithms, std::string_view preset) {
   return defaulted("algorithm", algorithms, preset);
 }
+
+// ---- mnA: association, sequence, subgraph, community, ontology gap, text,
+// process, retrieval quality, entity resolution, forecast ----
 
 // ---- association, sequence and subgraph mining (pattern.cpp) ----
 // SequenceSource: node_label (required), direction ("out" when absent),
