@@ -25,6 +25,7 @@
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
 #include "protocol/market/market.hpp"
+#include "protocol/mining/mining.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -451,7 +452,7 @@ const Variant kVariants[kMethodCount] = {
     {"CepSubscribe", {}, P},
     {"CepPoll", {}, P},
     {"CepUnsubscribe", {}, P},
-    {"MineAssociate", {}, P},
+    {"MineAssociate", {}, S, nullptr, &mining::kMineAssociate},
     {"MineCluster", {}, P},
     {"MineAnomaly", {}, P},
     {"MineClassifyFit", {}, P},
@@ -464,18 +465,18 @@ const Variant kVariants[kMethodCount] = {
     {"MiningPipelineServe", {}, P},
     {"MiningPipelinePredict", {}, P},
     {"MiningPipelineCompare", {}, P},
-    {"MineSequence", {}, P},
-    {"MineForecast", {}, P},
-    {"MineText", {}, P},
-    {"MineSubgraph", {}, P},
-    {"MineEntityResolve", {}, P},
+    {"MineSequence", {}, S, nullptr, &mining::kMineSequence},
+    {"MineForecast", {}, S, nullptr, &mining::kMineForecast},
+    {"MineText", {}, S, nullptr, &mining::kMineText},
+    {"MineSubgraph", {}, S, nullptr, &mining::kMineSubgraph},
+    {"MineEntityResolve", {}, S, nullptr, &mining::kMineEntityResolve},
     {"MineCausalImpact", {}, P},
-    {"MineProcess", {}, P},
+    {"MineProcess", {}, S, nullptr, &mining::kMineProcess},
     {"MineRootCause", {}, P},
     {"MineRiskPropagation", {}, P},
-    {"MineOntologyGap", {}, P},
-    {"MineRetrievalQuality", {}, P},
-    {"MineCommunity", {}, P},
+    {"MineOntologyGap", {}, S, nullptr, &mining::kMineOntologyGap},
+    {"MineRetrievalQuality", {}, S, nullptr, &mining::kMineRetrievalQuality},
+    {"MineCommunity", {}, S, nullptr, &mining::kMineCommunity},
     {"AgentAssemble", {}, S, nullptr, &assembly::kAgentAssemble},
     {"CapabilityCoverage", {}, S, nullptr, &assembly::kCapabilityCoverage},
     {"GuardrailEntailment", {}, S, nullptr, &assembly::kGuardrailEntailment},

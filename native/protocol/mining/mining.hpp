@@ -1,0 +1,91 @@
+// Parameters of the mining operations: association, sequence and subgraph
+// mining, clustering, communities, anomalies, reduction, classification,
+// forecasting, text, process, retrieval quality, entity resolution, pipelines,
+// risk propagation, root cause and ontology gaps.
+//
+// Every params record follows one rule set: it is read from a map only (never
+// from the sequence of its values), keys are texts, bytes or field indexes
+// (positive fixint, uint 8, uint 64), unknown and repeated keys are refused,
+// and nearly every field has a default, so an empty map is usually valid
+// params. Every field is written back in declaration order, a default spelled
+// out and an absent optional value as nil. No value is checked beyond its type
+// (no finiteness, sign, range, length or cross-field check).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "codec/schema.hpp"
+
+namespace ov::protocol::mining {
+
+// Record flags of a params record: a map only, unknown keys refused.
+inline constexpr std::uint8_t kParams = codec::kDenyUnknown;
+
+// ---- the fields many mining operations share ----
+extern const codec::Type t_opt_plan;      // nil or absent: no plan; else a query-algebra Plan
+extern const codec::Type t_feature_rows;  // list of rows of 64-bit floats; rows may differ in length
+extern const codec::Type t_text_rows;     // list of lists of texts (transactions, documents, traces, records)
+
+// Two flags, false when left out: write results back to the graph, and record
+// them as claims.
+inline constexpr codec::Field kWriteback{"writeback", &codec::t_bool, codec::Presence::Default};
+inline constexpr codec::Field kAsClaim{"as_claim", &codec::t_bool, codec::Presence::Default};
+inline constexpr codec::Field kPlan{"plan", &t_opt_plan, codec::Presence::Optional};
+// Feature matrices: an empty list when left out.
+inline constexpr codec::Field kFeatures{"features", &t_feature_rows, codec::Presence::Default};
+inline constexpr codec::Field kX{"x", &t_feature_rows, codec::Presence::Default};
+// Minimum support of a mined pattern: 0.1 when left out.
+inline constexpr codec::Field kMinSupport{"min_support", &codec::t_f64, codec::Presence::Default,
+                                          codec::Skip::Never, 0, {}, "\xcb\x3f\xb9\x99\x99\x99\x99\x99\x9a"};
+inline constexpr codec::Field kLabel{"label", &codec::t_opt_str, codec::Presence::Optional};
+
+// A field whose missing value is `preset` (canonical MessagePack read through
+// the field's type; empty: zero, false or an empty list). A preset holding a zero
+// byte must carry its length (a `sv` literal), or it ends at that byte.
+constexpr codec::Field defaulted(std::string_view name, const codec::Type& type, std::string_view preset = {}) {
+  return {name, &type, codec::Presence::Default, codec::Skip::Never, 0, {}, preset};
+}
+// The per-operation defaults of `seed` (u64) and `k` (usize).
+constexpr codec::Field seed_field(std::string_view preset = {}) { return defaulted("seed", codec::t_u64, preset); }
+constexpr codec::Field k_field(std::string_view preset = {}) { return defaulted("k", codec::t_usize, preset); }
+// An optional nested source record: nil or absent reads as none.
+constexpr codec::Field source_field(const codec::Type& opt_source) {
+  return {"source", &opt_source, codec::Presence::Optional};
+}
+// `algorithm`: a unit enumeration (its name, or a one-entry map from its name or
+// index to nil or an empty map), written as the bare name. The missing value is
+// `preset`, the fixstr of the operation's default variant.
+constexpr codec::Field algorithm_field(const codec::Type& algorithms, std::string_view preset) {
+  return defaulted("algorithm", algorithms, preset);
+}
+
+// ---- mnA: association, sequence, subgraph, community, ontology gap, text,
+// process, retrieval quality, entity resolution, forecast ----
+
+// ---- association, sequence and subgraph mining (pattern.cpp) ----
+// SequenceSource: node_label (required), direction ("out" when absent),
+// item_field and relation (optional texts, left out when absent), limit (usize,
+// left out when 0); a map or the sequence of its values, unknown keys skipped.
+extern const codec::Record kSequenceSource;
+extern const codec::Type t_sequence_source, t_opt_sequence_source;
+extern const codec::Enum kAssociateAlgorithm, kSequenceAlgorithm, kSubgraphAlgorithm;
+extern const codec::Type t_associate_algorithm, t_sequence_algorithm, t_subgraph_algorithm;
+extern const codec::Record kMineAssociate, kMineSequence, kMineSubgraph;
+
+// ---- communities and ontology gaps over the graph itself (graph_mining.cpp) ----
+extern const codec::Enum kCommunityAlgorithm;
+extern const codec::Type t_community_algorithm;
+extern const codec::Record kMineCommunity, kMineOntologyGap;
+
+// ---- text, process and retrieval-quality mining (text_process.cpp) ----
+extern const codec::Enum kTextAlgorithm;
+extern const codec::Type t_text_algorithm;
+extern const codec::Record kMineText, kMineProcess, kMineRetrievalQuality;
+
+// ---- forecasting and entity resolution (forecast_resolve.cpp) ----
+extern const codec::Enum kForecastAlgorithm;
+extern const codec::Type t_forecast_algorithm;
+extern const codec::Record kMineForecast, kMineEntityResolve;
+
+}  // namespace ov::protocol::mining
