@@ -25,6 +25,7 @@
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
 #include "protocol/market/market.hpp"
+#include "protocol/mining/mining.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -366,8 +367,8 @@ const Variant kVariants[kMethodCount] = {
     {"StaleMaterializations", {}, U},
     {"ResolveConflict", {}, S, nullptr, &provenance::kResolveConflict},
     {"ExplainEvidence", {}, S, nullptr, &graph::kExplainEvidence},
-    {"CausalEstimate", {}, P},
-    {"CausalCounterfactual", {}, P},
+    {"CausalEstimate", {}, S, nullptr, &mining::kCausalEstimate},
+    {"CausalCounterfactual", {}, S, nullptr, &mining::kCausalCounterfactual},
     {"RankByProvenance", {}, S, nullptr, &retrieval::kRankByProvenance},
     {"NlQuery", {}, S, nullptr, &query_lang::kNlQuery},
     {"RegisterForeignSource", {}, S, nullptr, &sql_source::kRegisterForeignSource},
@@ -459,20 +460,20 @@ const Variant kVariants[kMethodCount] = {
     {"MineReduce", {}, P},
     {"GraphLearnFit", {}, S, nullptr, &analytics::kGraphLearnFit},
     {"GraphLearnPredict", {}, S, nullptr, &analytics::kGraphLearnPredict},
-    {"MiningPipelineTrain", {}, P},
-    {"MiningPipelineEvaluate", {}, P},
-    {"MiningPipelineServe", {}, P},
-    {"MiningPipelinePredict", {}, P},
-    {"MiningPipelineCompare", {}, P},
+    {"MiningPipelineTrain", {}, S, nullptr, &mining::kMiningPipelineTrain},
+    {"MiningPipelineEvaluate", {}, S, nullptr, &mining::kMiningPipelineEvaluate},
+    {"MiningPipelineServe", {}, S, nullptr, &mining::kMiningPipelineServe},
+    {"MiningPipelinePredict", {}, S, nullptr, &mining::kMiningPipelinePredict},
+    {"MiningPipelineCompare", {}, S, nullptr, &mining::kMiningPipelineCompare},
     {"MineSequence", {}, P},
     {"MineForecast", {}, P},
     {"MineText", {}, P},
     {"MineSubgraph", {}, P},
     {"MineEntityResolve", {}, P},
-    {"MineCausalImpact", {}, P},
+    {"MineCausalImpact", {}, S, nullptr, &mining::kMineCausalImpact},
     {"MineProcess", {}, P},
-    {"MineRootCause", {}, P},
-    {"MineRiskPropagation", {}, P},
+    {"MineRootCause", {}, S, nullptr, &mining::kMineRootCause},
+    {"MineRiskPropagation", {}, S, nullptr, &mining::kMineRiskPropagation},
     {"MineOntologyGap", {}, P},
     {"MineRetrievalQuality", {}, P},
     {"MineCommunity", {}, P},
