@@ -25,6 +25,7 @@
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
 #include "protocol/market/market.hpp"
+#include "protocol/mining/mining.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -452,11 +453,11 @@ const Variant kVariants[kMethodCount] = {
     {"CepPoll", {}, P},
     {"CepUnsubscribe", {}, P},
     {"MineAssociate", {}, P},
-    {"MineCluster", {}, P},
-    {"MineAnomaly", {}, P},
-    {"MineClassifyFit", {}, P},
-    {"MineClassifyPredict", {}, P},
-    {"MineReduce", {}, P},
+    {"MineCluster", {}, S, nullptr, &mining::kMineCluster},
+    {"MineAnomaly", {}, S, nullptr, &mining::kMineAnomaly},
+    {"MineClassifyFit", {}, S, nullptr, &mining::kMineClassifyFit},
+    {"MineClassifyPredict", {}, S, nullptr, &mining::kMineClassifyPredict},
+    {"MineReduce", {}, S, nullptr, &mining::kMineReduce},
     {"GraphLearnFit", {}, S, nullptr, &analytics::kGraphLearnFit},
     {"GraphLearnPredict", {}, S, nullptr, &analytics::kGraphLearnPredict},
     {"MiningPipelineTrain", {}, P},
