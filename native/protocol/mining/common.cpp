@@ -10,5 +10,7 @@ using namespace ov::codec;
 constinit const Type t_opt_plan{K::Opt, &query::t_plan};
 // A feature matrix has the finance rows' shape: rows of floats, no cap.
 constinit const Type t_feature_rows{K::List, &finance::t_f64_list};
+// Lists of item names: nil, a non-list and a non-text item are refused.
+constinit const Type t_text_rows{K::List, &t_str_list};
 
 }  // namespace ov::protocol::mining

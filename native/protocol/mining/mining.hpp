@@ -25,6 +25,7 @@ inline constexpr std::uint8_t kParams = codec::kDenyUnknown;
 // ---- the fields many mining operations share ----
 extern const codec::Type t_opt_plan;      // nil or absent: no plan; else a query-algebra Plan
 extern const codec::Type t_feature_rows;  // list of rows of 64-bit floats; rows may differ in length
+extern const codec::Type t_text_rows;     // list of lists of texts (transactions, documents, traces, records)
 
 // Two flags, false when left out: write results back to the graph, and record
 // them as claims.
@@ -40,7 +41,8 @@ inline constexpr codec::Field kMinSupport{"min_support", &codec::t_f64, codec::P
 inline constexpr codec::Field kLabel{"label", &codec::t_opt_str, codec::Presence::Optional};
 
 // A field whose missing value is `preset` (canonical MessagePack read through
-// the field's type; empty: zero, false or an empty list).
+// the field's type; empty: zero, false or an empty list). A preset holding a zero
+// byte must carry its length (a `sv` literal), or it ends at that byte.
 constexpr codec::Field defaulted(std::string_view name, const codec::Type& type, std::string_view preset = {}) {
   return {name, &type, codec::Presence::Default, codec::Skip::Never, 0, {}, preset};
 }
@@ -60,6 +62,31 @@ constexpr codec::Field algorithm_field(const codec::Type& algorithms, std::strin
 
 // ---- mnA: association, sequence, subgraph, community, ontology gap, text,
 // process, retrieval quality, entity resolution, forecast ----
+
+// ---- association, sequence and subgraph mining (pattern.cpp) ----
+// SequenceSource: node_label (required), direction ("out" when absent),
+// item_field and relation (optional texts, left out when absent), limit (usize,
+// left out when 0); a map or the sequence of its values, unknown keys skipped.
+extern const codec::Record kSequenceSource;
+extern const codec::Type t_sequence_source, t_opt_sequence_source;
+extern const codec::Enum kAssociateAlgorithm, kSequenceAlgorithm, kSubgraphAlgorithm;
+extern const codec::Type t_associate_algorithm, t_sequence_algorithm, t_subgraph_algorithm;
+extern const codec::Record kMineAssociate, kMineSequence, kMineSubgraph;
+
+// ---- communities and ontology gaps over the graph itself (graph_mining.cpp) ----
+extern const codec::Enum kCommunityAlgorithm;
+extern const codec::Type t_community_algorithm;
+extern const codec::Record kMineCommunity, kMineOntologyGap;
+
+// ---- text, process and retrieval-quality mining (text_process.cpp) ----
+extern const codec::Enum kTextAlgorithm;
+extern const codec::Type t_text_algorithm;
+extern const codec::Record kMineText, kMineProcess, kMineRetrievalQuality;
+
+// ---- forecasting and entity resolution (forecast_resolve.cpp) ----
+extern const codec::Enum kForecastAlgorithm;
+extern const codec::Type t_forecast_algorithm;
+extern const codec::Record kMineForecast, kMineEntityResolve;
 
 // ---- mnB: clustering, anomaly detection, reduction, classification ----
 // Rows inline (`features`, `x`) or from the graph (`source`, a VectorSource;
