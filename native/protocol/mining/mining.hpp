@@ -108,4 +108,38 @@ extern const codec::Enum kFittedClassifier;
 extern const codec::Type t_fitted_classifier;
 extern const codec::Record kMineClassifyPredict;
 
+// ---- mnC: causal questions, causal impact, risk propagation, root cause,
+// pipelines ----
+
+// StructuralEquationWire { id, parents: [name, f64] pairs, bias, noise_var }, all
+// required: a map (unknown keys skipped) or the sequence of its four values.
+// CausalMode: "Intervene" | "Observe".
+extern const codec::Record kStructuralEquationWire;
+extern const codec::Type t_structural_equation, t_structural_equations;
+extern const codec::Enum kCausalMode;
+extern const codec::Type t_causal_mode;
+// The causal questions, every field required (causal.cpp), and the impact of an
+// intervention on a series, every field defaulted.
+extern const codec::Record kCausalEstimate, kCausalCounterfactual, kMineCausalImpact;
+
+// ImpactOptions: eight defaulted settings of an impact model; a map (unknown keys
+// skipped) or a sequence that may end early. RiskModel, tagged by "kind" in its
+// own map: share | noisy_or (ImpactOptions) | independent_cascade (ImpactOptions).
+extern const codec::Record kImpactOptions;
+extern const codec::Enum kRiskModel;
+extern const codec::Type t_risk_model;
+// Risk propagation and root-cause search over an inline graph (risk.cpp).
+extern const codec::Record kMineRiskPropagation, kMineRootCause;
+
+// SplitSpec { test_ratio 0.25, shuffle true, seed 42 }, ModelSpec { family
+// "classify", algorithm "", params: a JSON value, {} }, PipelineSpec { features:
+// [FeatureStep], split, label_property, model (required) }: each a map (unknown
+// keys skipped) or a sequence, every field but `model` defaulted.
+extern const codec::Record kSplitSpec, kPipelineModelSpec, kPipelineSpec;
+extern const codec::Type t_split_spec, t_pipeline_model_spec, t_pipeline_spec;
+// The pipeline operations (pipeline.cpp): `name` required in all five; `spec`
+// to train, `version` to serve, both versions to compare.
+extern const codec::Record kMiningPipelineTrain, kMiningPipelineEvaluate, kMiningPipelineServe,
+    kMiningPipelinePredict, kMiningPipelineCompare;
+
 }  // namespace ov::protocol::mining
