@@ -87,6 +87,27 @@ extern const codec::Record kMineText, kMineProcess, kMineRetrievalQuality;
 extern const codec::Enum kForecastAlgorithm;
 extern const codec::Type t_forecast_algorithm;
 extern const codec::Record kMineForecast, kMineEntityResolve;
+
+// ---- mnB: clustering, anomaly detection, reduction, classification ----
+// Rows inline (`features`, `x`) or from the graph (`source`, a VectorSource;
+// `plan`); every algorithm setting defaulted and always written.
+// ClusterAlgorithm: dbscan | hierarchical | gmm | kmedoids. ClusterLinkage:
+// single | complete | average (the default). AnomalyAlgorithm: zscore |
+// isoforest | lof | ocsvm | matrix_profile_discord. AnomalyKernel: rbf | linear.
+// ReduceAlgorithm: svd | lda | umap | tsne. ClassifierAlgorithm: gaussiannb |
+// multinomialnb | knn | logistic | svc.
+extern const codec::Enum kClusterAlgorithm, kClusterLinkage, kAnomalyAlgorithm, kAnomalyKernel, kReduceAlgorithm,
+    kClassifierAlgorithm;
+extern const codec::Record kMineCluster, kMineAnomaly, kMineReduce, kMineClassifyFit;
+// FittedClassifier, adjacently tagged by "kind" and "model": GaussianNb |
+// MultinomialNb | Knn | LinearOvr. Parameter records are maps only, require
+// every parameter and skip unknown keys; other keys beside "kind" and "model"
+// are skipped. MineClassifyPredict requires its `model`.
+extern const codec::Record kClassifierGaussianNb, kClassifierMultinomialNb, kClassifierKnn, kClassifierLinearOvr;
+extern const codec::Enum kFittedClassifier;
+extern const codec::Type t_fitted_classifier;
+extern const codec::Record kMineClassifyPredict;
+
 // ---- mnC: causal questions, causal impact, risk propagation, root cause,
 // pipelines ----
 
