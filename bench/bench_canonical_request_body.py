@@ -415,6 +415,18 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
         "worker_region": "", "required_capabilities": [f"c{i}" for i in range(min(size, 64))], "max_attempts": 1,
         "backoff_ms": 0, "kind": {"ProgramOptimize": {"request_msgpack": b"\x90" * size}}}}}),
     "PageRank": lambda size: msgpack.packb({"damping": 0.85, "iterations": 20 * size}),
+    "MineAssociate": lambda size: msgpack.packb({"transactions": [[f"item-{i % 50}", f"item-{i % 7}", "bread"]
+                                                                  for i in range(size)]}),
+    "MineCluster": lambda size: msgpack.packb({"features": [[i / 3, i / 5, -i / 7] for i in range(size)],
+                                               "algorithm": "dbscan", "eps": 0.5, "min_pts": 5}),
+    "MineRiskPropagation": lambda size: msgpack.packb({
+        "nodes": [f"n{i}" for i in range(size + 1)], "seed": [1.0] + [0.0] * size,
+        "edges": [[f"n{i}", f"n{i + 1}", 0.5] for i in range(size)], "damping": 0.85}),
+    "MiningPipelineTrain": lambda size: msgpack.packb({"name": "p", "spec": {
+        "features": [], "split": {"test_ratio": 0.25, "shuffle": True, "seed": 42}, "label_property": "y",
+        "model": {"family": "classify", "algorithm": "logistic", "params": {f"p{i}": i for i in range(size)}}}}),
+    "DsFitEstimator": lambda size: msgpack.packb({"estimator": "forest", "x": [[i / 3, i / 5] for i in range(size)],
+                                                  "y": [i % 2 for i in range(size)], "params": {"n_estimators": 10}}),
 }
 """Operations with parameters whose frames canonicalise: name -> function(size) returning the
 encoded `params` value, `size` 1 for a small request and larger for a bulky one. Frames of these
