@@ -431,20 +431,36 @@ bool default_field(const Field& f, Node& out, Ctx& c) {
   return decode_value(r, v, c.err) && read(*f.type, v, out, c);
 }
 
-// After the last entry: missing fields in declaration order (those required last
-// after all others), then a leftover key (`leftover` non-empty), then the
-// record's own check.
-bool finish_record(const Record& r, const std::vector<bool>& seen, const std::string& leftover, Node& out, Ctx& c) {
+bool late(const Field& f) { return f.presence == Presence::RequiredLast || f.presence == Presence::DefaultLast; }
+
+// After the last entry: missing fields in declaration order (late fields
+// excepted), then the late fields' entries in their order (duplicate check,
+// value) and their absence, then a leftover key (`leftover` non-empty), then
+// the record's own check.
+bool finish_record(const Record& r, std::vector<bool>& seen, std::span<Value> kv, std::span<const std::size_t> late_at,
+                   const std::string& leftover, Node& out, Ctx& c) {
   for (std::size_t k = 0; k < r.fields.size(); ++k) {
     if (seen[k]) continue;
     const Field& f = r.fields[k];
     if (f.presence == Presence::Required) return c.err.fail(missing_field(f.name));
-    if (f.presence == Presence::RequiredLast) continue;
+    if (late(f)) continue;
     if (f.presence == Presence::Optional) out.kids[k].t = Node::Nil;
     else if (!default_field(f, out.kids[k], c)) return false;
   }
-  for (std::size_t k = 0; k < r.fields.size(); ++k)
-    if (!seen[k] && r.fields[k].presence == Presence::RequiredLast) return c.err.fail(missing_field(r.fields[k].name));
+  for (std::size_t at : late_at) {
+    std::size_t idx = 0;
+    std::string unused;
+    if (!identify_field(r, kv[at], idx, unused, c)) return false;
+    if (seen[idx]) return c.err.fail(duplicate_field(r.fields[idx].name));
+    seen[idx] = true;
+    if (!read(*r.fields[idx].type, kv[at + 1], out.kids[idx], c)) return false;
+  }
+  for (std::size_t k = 0; k < r.fields.size(); ++k) {
+    const Field& f = r.fields[k];
+    if (seen[k] || !late(f)) continue;
+    if (f.presence == Presence::RequiredLast) return c.err.fail(missing_field(f.name));
+    if (!default_field(f, out.kids[k], c)) return false;
+  }
   if (!leftover.empty()) return c.err.fail(leftover);
   return !r.hook || r.hook(out, c);
 }
@@ -458,7 +474,8 @@ bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c)
   std::size_t used = 0;
   for (std::size_t k = 0; k < n; ++k) {
     if (k >= elems.size()) {
-      if (r.fields[k].presence != Presence::Default) return c.err.fail(invalid_length(k, with_elements(expecting(r), n)));
+      const Presence p = r.fields[k].presence;
+      if (p != Presence::Default && p != Presence::DefaultLast) return c.err.fail(invalid_length(k, with_elements(expecting(r), n)));
       continue;
     }
     if (!read(*r.fields[k].type, elems[k], out.kids[k], c)) return false;
@@ -480,16 +497,21 @@ bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c
   out.kids.resize(n);
   std::vector<bool> seen(n, false);
   std::string leftover, key_leftover;  // the first leftover key's refusal
+  std::vector<std::size_t> late_at;     // entries of late fields, in input order
   for (std::size_t k = 0; k + 1 < kv.size(); k += 2) {
     std::size_t idx = 0;
     if (!identify_field(r, kv[k], idx, key_leftover, c)) return false;
     if (idx == kLeftover && leftover.empty() && (r.flags & kDenyUnknown)) leftover = std::move(key_leftover);
     if (idx >= kLeftover) continue;  // not a field: ignored, or refused at the end
+    if (late(r.fields[idx])) {
+      late_at.push_back(k);  // read once the other fields are
+      continue;
+    }
     if (seen[idx]) return c.err.fail(duplicate_field(r.fields[idx].name));
     seen[idx] = true;
     if (!read(*r.fields[idx].type, kv[k + 1], out.kids[idx], c)) return false;
   }
-  return finish_record(r, seen, leftover, out, c);
+  return finish_record(r, seen, kv, late_at, leftover, out, c);
 }
 
 bool read_record(const Record& r, Value& v, Node& out, Ctx& c) {

@@ -72,8 +72,11 @@ enum class Presence : std::uint8_t {
   Default,   // a missing key takes the type's default value
   KeyedDefault,  // a missing key takes the default as with Default, but the sequence
                  //   form must still reach the field (a short sequence is refused)
-  RequiredLast,  // required, but a missing key is reported only after every other
-                 //   missing field (fields a map reader resolves after the others)
+  // Late fields, for a map whose reader resolves some keys only after the others:
+  // their entries are set aside and read (duplicates, values) once every other
+  // field is read and checked for absence, then judged absent themselves.
+  RequiredLast,  // late and required
+  DefaultLast,   // late, and a missing key takes the default as with Default
 };
 
 // When a field is left out on output.

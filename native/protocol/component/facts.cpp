@@ -75,13 +75,14 @@ constinit const Type t_cost_quality{.k = K::Enum, .enm = &kCostQuality};
 namespace {
 
 // The declared cost's fields in its own order, then the source and quality. The
-// declared fields are resolved after the source and the quality, so a missing
-// `currency` is reported after those two.
+// declared fields are set aside and resolved after the source and the quality
+// are read and found present: a missing source or quality is reported before a
+// repeated or malformed declared field, and a missing `currency` after both.
 constexpr Field kCostFactsFields[] = {
     {"currency", &t_str, Presence::RequiredLast},
-    {"per_call_micros", &t_opt_u64, Presence::Default},
-    {"input_per_mtok_micros", &t_opt_u64, Presence::Default},
-    {"output_per_mtok_micros", &t_opt_u64, Presence::Default},
+    {"per_call_micros", &t_opt_u64, Presence::DefaultLast},
+    {"input_per_mtok_micros", &t_opt_u64, Presence::DefaultLast},
+    {"output_per_mtok_micros", &t_opt_u64, Presence::DefaultLast},
     {"price_source", &t_price_source},
     {"quality", &t_cost_quality},
 };
