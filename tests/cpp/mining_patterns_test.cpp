@@ -84,6 +84,7 @@ TEST(MiningPatterns, AlgorithmSpellings) {
        err("invalid type: byte array, expected string or map")},
       {assoc(m({s("algorithm"), m({s("apriori"), "00"})})), err("invalid type: integer `0`, expected unit")},
       {assoc(m({s("algorithm"), m({"03", NIL})})), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
+      {assoc(m({s("algorithm"), m({"cd0001", NIL})})), err("invalid type: integer `1`, expected variant identifier")},
       {assoc(m({s("algorithm"), "80"})), err("invalid value: map, expected map with a single key")},
       {assoc(m({s("algorithm"), m({s("apriori"), NIL, s("eclat"), NIL})})),
        err("invalid value: map, expected map with a single key")},
@@ -116,6 +117,9 @@ TEST(MiningPatterns, SharedRefusals) {
       {assoc(m({s("transactions"), a({a({s("a"), "01"})})})), err("invalid type: integer `1`, expected a string")},
       {assoc(m({s("transactions"), a({s("a")})})), err("invalid type: string \"a\", expected a sequence")},
       {assoc(m({s("transactions"), NIL})), err("invalid type: unit value, expected a sequence")},
+      // The association source is a transaction source, named so in its errors.
+      {assoc(m({s("source"), "90"})), err("invalid length 0, expected struct TransactionSource with 5 elements")},
+      {assoc(m({s("source"), s("x")})), err("invalid type: string \"x\", expected struct TransactionSource")},
       {assoc(m({s("transactions"), a({a({"c403616aff"})})})),
        err("invalid value: byte array, expected a string")},
       {method_body("MineText", m({s("k"), "ff"})), err("invalid value: integer `-1`, expected usize")},
