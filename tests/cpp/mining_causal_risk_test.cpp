@@ -371,6 +371,17 @@ TEST(MiningPropagateModel, NamesOfThePlanOperator) {
       {op(m({s("cascade"), "90"})), err("invalid length 0, expected struct variant PropagateModel::Cascade with 2 elements")},
       {op(m({s("cascade"), m({"d000", "07"})})), err("invalid type: integer `0`, expected field identifier")},
       {op(m({s("noisy_or"), "90"})), err("invalid type: sequence, expected unit")},
+      // Only one-byte and eight-byte unsigned indexes name a variant or a field.
+      {op(m({"02", "c0"})), err("invalid value: integer `2`, expected variant index 0 <= i < 2")},
+      {op(m({"cd0001", m({s("samples"), "05", s("seed"), "07"})})),
+       err("invalid type: integer `1`, expected variant identifier")},
+      {op(m({s("cascade"), m({"cd0000", "05"})})), err("invalid type: integer `0`, expected field identifier")},
+      {op(m({s("cascade"), m({"07", a({"01"}), s("samples"), "05", s("seed"), "07"})})), op(cascade)},
+      {op(m({s("cascade"), m({s("samples"), "05", s("seed"), "07"}), s("noisy_or"), "c0"})),
+       err("invalid value: map, expected map with a single key")},
+      {op("80"), err("invalid value: map, expected map with a single key")},
+      {op(m({s("cascade"), m({s("samples"), "cf0000000100000000", s("seed"), "07"})})),
+       err("invalid value: integer `4294967296`, expected u32")},
   };
   check(ov::protocol::query::t_op, cases);
 }
