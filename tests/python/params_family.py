@@ -15,14 +15,19 @@ out; the checks spell their frames from these, so one set of checks serves every
 from __future__ import annotations
 
 from dataclasses import dataclass, field
-from typing import Callable, Mapping, NamedTuple
+from typing import Callable, Collection, Mapping, NamedTuple, Sequence
 
+import msgpack
+from hypothesis import strategies as st
+
+from orvane.numeric import _canonical_request_body
 from request_frames import (
     FALSE,
     METHOD_INDEX,
     NIL,
     TRUE,
     array,
+    as_frame,
     bin8,
     f64,
     fixarray,
@@ -32,6 +37,7 @@ from request_frames import (
     i8,
     mapping,
     negfixint,
+    request,
     text,
     u8,
     u16,
@@ -302,3 +308,36 @@ class FamilyRules:
 
     def test_texts_are_checked_by_kind(self, op):
         self.family.check_texts(op)
+
+
+# --- the canonical fixed point over drawn params ---------------------------------------------
+
+@st.composite
+def typed_params(draw, operations: Sequence[Operation], strategy: Mapping, *, all_fields: bool = False,
+                 shuffled: bool = False) -> tuple[Operation, dict]:
+    """An operation of `operations` and params values drawn by field kind from `strategy`: every
+    required field, and each optional one sometimes (every field with `all_fields`); with
+    `shuffled` the keys come in any order, else in declaration order."""
+    op = draw(st.sampled_from(operations))
+    items = [(f.name, draw(strategy[f.kind])) for f in op.fields
+             if all_fields or f.required or draw(st.booleans())]
+    if shuffled:
+        items = draw(st.permutations(items))
+    return op, dict(items)
+
+
+def written_params(op: Operation, values: Mapping, *, left_out: Collection[str] = (),
+                   strict_map_key: bool = True) -> dict:
+    """The params the canonical body writes for `op` given `values`, once that body is checked:
+    fed back as a frame it gives the same bytes, it keeps the method name, and it writes every
+    field in declaration order (but a field of a `left_out` kind sent as nil or not at all)."""
+    frame = request(text(op.name), ("params", msgpack.packb(dict(values), use_bin_type=True)))
+    out = _canonical_request_body(frame)
+    assert _canonical_request_body(as_frame(out)) == out
+    decoded = msgpack.unpackb(out, raw=False, strict_map_key=strict_map_key)
+    assert list(decoded) == ["method", "params"]
+    assert decoded["method"] == op.name
+    written = decoded["params"]
+    assert list(written) == [f.name for f in op.fields
+                             if not (f.kind in left_out and values.get(f.name) is None)]
+    return written

@@ -18,7 +18,6 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
     FALSE,
     NIL,
     TRUE,
@@ -52,7 +51,7 @@ from request_frames import (
     params_map as params,
     method_expecting as expecting,
 )
-from params_family import LEFT_OUT, Family, FamilyRules, Operation, opt, req
+from params_family import LEFT_OUT, Family, FamilyRules, Operation, opt, req, typed_params, written_params
 from request_strategies import unit_spelling
 
 # --- the operations --------------------------------------------------------------------------
@@ -381,23 +380,11 @@ def level_name(spelling):
     return LEVELS[key] if isinstance(key, int) else key
 
 
-@st.composite
-def typed_request(draw):
-    op = draw(st.sampled_from(OPERATIONS))
-    items = [(f.name, draw(STRATEGY[f.kind])) for f in op.fields if f.required or draw(st.booleans())]
-    return op, dict(draw(st.permutations(items)))
-
-
 @settings(max_examples=300, deadline=None)
-@given(typed_request())
+@given(typed_params(OPERATIONS, STRATEGY, shuffled=True))
 def test_canonical_body_reads_back_to_itself(case):
     op, values = case
-    frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False)
-    assert decoded["method"] == op.name
-    written = decoded["params"]
+    written = written_params(op, values, left_out={LEVEL})  # an absent level is left out
     for f in op.fields:
         sent = values.get(f.name)
         if f.kind == LEVEL:
@@ -409,4 +396,3 @@ def test_canonical_body_reads_back_to_itself(case):
             assert msgpack.packb(written[f.name]) == DEFAULT[f.kind]
         else:
             assert written[f.name] == sent
-    assert [k for k in written] == [f.name for f in op.fields if f.name in written]

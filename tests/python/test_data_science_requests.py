@@ -15,18 +15,15 @@ from __future__ import annotations
 import math
 import struct
 
-import msgpack
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from orvane.numeric import _canonical_request_body
 from request_frames import (
     FALSE,
     NIL,
     TRUE,
     array,
-    as_frame,
     bin8,
     f32,
     f64,
@@ -36,7 +33,6 @@ from request_frames import (
     fixstr,
     i8,
     mapping,
-    request,
     text,
     u8,
     u16,
@@ -50,7 +46,7 @@ from request_frames import (
     params_error as error,
     params_map as params,
 )
-from params_family import Family, FamilyRules, Operation, opt, req
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
 # --- the operations --------------------------------------------------------------------------
 
@@ -497,34 +493,16 @@ STRATEGY = {
 }
 
 
-def request_of(family):
-    @st.composite
-    def typed_request(draw):
-        op = draw(st.sampled_from(family))
-        values = {f.name: draw(STRATEGY[f.kind]) for f in op.fields if f.required or draw(st.booleans())}
-        return op, draw(st.permutations(list(values.items())))
-    return typed_request()
-
-
 def same_bits(x, y) -> bool:
     return struct.pack(">d", float(x)) == struct.pack(">d", float(y))
 
 
-def reads_back(op: Operation, entries) -> dict:
-    frame = request(fixstr(op.name), ("params", msgpack.packb(dict(entries), use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
-    assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
-    return decoded["params"]
-
-
 @settings(max_examples=300, deadline=None)
-@given(request_of(KERNELS))
+@given(typed_params(KERNELS, STRATEGY, shuffled=True))
 def test_kernel_bodies_read_back_to_themselves(case):
-    op, entries = case
-    got = reads_back(op, entries)
-    for name, sent in entries:
+    op, values = case
+    got = written_params(op, values, strict_map_key=False)
+    for name, sent in values.items():
         if isinstance(sent, list) and sent and isinstance(sent[0], list):
             assert all(len(g) == len(s) and all(map(same_bits, g, s)) for g, s in zip(got[name], sent))
         elif isinstance(sent, list):
@@ -536,11 +514,11 @@ def test_kernel_bodies_read_back_to_themselves(case):
 
 
 @settings(max_examples=300, deadline=None)
-@given(request_of(STATISTICS))
+@given(typed_params(STATISTICS, STRATEGY, shuffled=True))
 def test_statistics_bodies_read_back_to_themselves(case):
-    op, entries = case
-    got = reads_back(op, entries)
-    for name, sent in entries:
+    op, values = case
+    got = written_params(op, values, strict_map_key=False)
+    for name, sent in values.items():
         if isinstance(sent, bool) or name in ("k", "max_iter", "n_components", "seed"):
             assert got[name] == sent
         elif name in ("x", "data"):
@@ -552,11 +530,10 @@ def test_statistics_bodies_read_back_to_themselves(case):
 
 
 @settings(max_examples=300, deadline=None)
-@given(request_of(ESTIMATORS))
+@given(typed_params(ESTIMATORS, STRATEGY, shuffled=True))
 def test_estimator_bodies_read_back_to_themselves(case):
-    op, entries = case
-    got = reads_back(op, entries)
-    sent = dict(entries)
+    op, sent = case
+    got = written_params(op, sent, strict_map_key=False)
     if op.name == "DsFitEstimator":
         assert got["estimator"] == sent["estimator"]
         hyper = sent.get("params", {})

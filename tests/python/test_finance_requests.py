@@ -14,17 +14,14 @@ from __future__ import annotations
 import math
 import struct
 
-import msgpack
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from orvane.numeric import _canonical_request_body
 from request_frames import (
     NIL,
     TRUE,
     array,
-    as_frame,
     bin8,
     f32,
     f64,
@@ -35,7 +32,6 @@ from request_frames import (
     i16,
     mapping,
     negfixint,
-    request,
     text,
     u8,
     u16,
@@ -47,7 +43,7 @@ from request_frames import (
     params_error as error,
     params_map as params,
 )
-from params_family import Family, FamilyRules, Operation, opt, req
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
 # --- the operations --------------------------------------------------------------------------
 
@@ -413,24 +409,13 @@ def same_floats(got, sent) -> bool:
     return len(got) == len(sent) and all(as_float_bits(a) == as_float_bits(b) for a, b in zip(got, sent))
 
 
-@st.composite
-def typed_request(draw):
-    op = draw(st.sampled_from(OPERATIONS))
-    values = {f.name: draw(STRATEGY[f.kind]) for f in op.fields if f.required or draw(st.booleans())}
-    return op, values
-
-
 @settings(max_examples=400, deadline=None)
-@given(typed_request())
+@given(typed_params(OPERATIONS, STRATEGY))
 def test_canonical_body_reads_back_to_itself(case):
     op, values = case
-    frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False)
-    assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
+    written = written_params(op, values)
     for f in op.fields:
-        got, sent = decoded["params"][f.name], values.get(f.name)
+        got, sent = written[f.name], values.get(f.name)
         if f.kind == FLOAT or (f.kind == BOUND and sent is not None):
             assert as_float_bits(got) == as_float_bits(sent)
         elif f.kind == FLOATS:

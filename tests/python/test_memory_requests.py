@@ -11,7 +11,6 @@ bit, ids as str, property blobs as bin. Nothing is checked beyond the wire type.
 from __future__ import annotations
 
 import math
-import struct
 
 import msgpack
 import pytest
@@ -22,11 +21,9 @@ from orvane.numeric import _canonical_request_body
 from request_frames import (
     as_frame,
     FALSE,
-    METHOD_INDEX,
     NIL,
     TRUE,
     array,
-    array16,
     bin8,
     f32,
     f64,
@@ -39,7 +36,6 @@ from request_frames import (
     i64,
     mapping,
     negfixint,
-    request,
     text,
     u8,
     u16,
@@ -54,7 +50,7 @@ from request_frames import (
     params_map as params,
     method_expecting as expecting,
 )
-from params_family import Family, FamilyRules, Operation, req
+from params_family import Family, FamilyRules, Operation, req, typed_params, written_params
 
 # --- the operations --------------------------------------------------------------------------
 
@@ -377,25 +373,13 @@ STRATEGY = {
 }
 
 
-@st.composite
-def typed_request(draw):
-    op = draw(st.sampled_from(OPERATIONS))
-    items = [(f.name, draw(STRATEGY[f.kind])) for f in op.fields]
-    return op, dict(draw(st.permutations(items)))
-
-
 @settings(max_examples=300, deadline=None)
-@given(typed_request())
+@given(typed_params(OPERATIONS, STRATEGY, all_fields=True, shuffled=True))
 def test_canonical_body_reads_back_to_itself(case):
     op, values = case
-    frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False)
-    assert decoded["method"] == op.name
-    assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
+    written = written_params(op, values)
     for f in op.fields:
-        got, sent = decoded["params"][f.name], values[f.name]
+        got, sent = written[f.name], values[f.name]
         if f.kind == BYTES:
             assert got == bytes(sent)
         elif f.kind == F64:

@@ -14,7 +14,6 @@ from __future__ import annotations
 
 import math
 
-import msgpack
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
@@ -26,7 +25,6 @@ from request_frames import (
     NIL,
     TRUE,
     array,
-    as_frame,
     bin8,
     f32,
     f64,
@@ -36,7 +34,6 @@ from request_frames import (
     fixstr,
     mapping,
     negfixint,
-    request,
     text,
     u8,
     u16,
@@ -50,7 +47,7 @@ from request_frames import (
     canonical_params as canonical,
     params_map as params,
 )
-from params_family import Family, FamilyRules, Operation, opt, req
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 from request_strategies import records, unit_spelling
 
 # --- the operations --------------------------------------------------------------------------
@@ -458,27 +455,11 @@ FAMILIES = {
 }
 
 
-@st.composite
-def typed_request(draw, names):
-    op = BY_NAME[draw(st.sampled_from(names))]
-    values = {}
-    for f in op.fields:
-        if f.required or draw(st.booleans()):
-            values[f.name] = draw(STRATEGY[f.kind])
-    return op, values
-
-
 @pytest.mark.parametrize("family", FAMILIES)
 def test_canonical_body_reads_back_to_itself(family):
     @settings(max_examples=150, deadline=None)
-    @given(typed_request(FAMILIES[family]))
+    @given(typed_params([BY_NAME[name] for name in FAMILIES[family]], STRATEGY))
     def check(case):
-        op, values = case
-        frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-        out = _canonical_request_body(frame)
-        assert _canonical_request_body(as_frame(out)) == out
-        decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
-        assert decoded["method"] == op.name
-        assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
+        written_params(*case, strict_map_key=False)
 
     check()

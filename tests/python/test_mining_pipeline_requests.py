@@ -11,7 +11,6 @@ byte, the family's rules per operation, the specification and the canonical fixe
 
 from __future__ import annotations
 
-import msgpack
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
@@ -23,7 +22,6 @@ from request_frames import (
     NIL,
     TRUE,
     array,
-    as_frame,
     bin8,
     f32,
     f64,
@@ -34,7 +32,6 @@ from request_frames import (
     i8,
     mapping,
     negfixint,
-    request,
     text,
     u8,
     u16,
@@ -47,7 +44,7 @@ from request_frames import (
     canonical_params as canonical,
     params_map as params,
 )
-from params_family import Family, FamilyRules, Operation, opt, req
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 from request_strategies import records
 
 # --- the operations --------------------------------------------------------------------------
@@ -298,23 +295,7 @@ STRATEGY = {
 }
 
 
-@st.composite
-def typed_request(draw):
-    op = draw(st.sampled_from(OPERATIONS))
-    values = {}
-    for f in op.fields:
-        if f.required or draw(st.booleans()):
-            values[f.name] = draw(STRATEGY[f.kind])
-    return op, values
-
-
 @settings(max_examples=200, deadline=None)
-@given(typed_request())
+@given(typed_params(OPERATIONS, STRATEGY))
 def test_canonical_body_reads_back_to_itself(case):
-    op, values = case
-    frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
-    assert decoded["method"] == op.name
-    assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
+    written_params(*case, strict_map_key=False)

@@ -20,7 +20,6 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
     FALSE,
     METHOD_INDEX,
     NIL,
@@ -56,6 +55,8 @@ from params_family import (
     Operation,
     opt,
     req,
+    typed_params,
+    written_params,
 )
 
 # --- the operations --------------------------------------------------------------------------
@@ -700,16 +701,6 @@ STRATEGY = {
 }
 
 
-@st.composite
-def typed_request(draw):
-    op = draw(st.sampled_from(OPERATIONS))
-    values = {}
-    for field, kind, required in op.fields:
-        if required or draw(st.booleans()):
-            values[field] = draw(STRATEGY[kind])
-    return op, values
-
-
 def same_json(got, sent) -> bool:
     if isinstance(sent, float) and not math.isfinite(sent):
         return got is None
@@ -722,17 +713,12 @@ def same_json(got, sent) -> bool:
 
 
 @settings(max_examples=400, deadline=None)
-@given(typed_request())
+@given(typed_params(OPERATIONS, STRATEGY))
 def test_canonical_body_reads_back_to_itself(case):
     op, values = case
-    frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
-    assert decoded["method"] == op.name
-    assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
+    written = written_params(op, values, strict_map_key=False)
     for field, kind, _ in op.fields:
-        got = decoded["params"][field]
+        got = written[field]
         if field not in values:
             assert msgpack.packb(got, use_bin_type=True) == DEFAULT[kind]
             continue

@@ -40,7 +40,6 @@ from request_frames import (
     integer_forms,
     mapping,
     negfixint,
-    request,
     text,
     u8,
     u16,
@@ -52,7 +51,7 @@ from request_frames import (
     params_error as error,
     params_map as params,
 )
-from params_family import Family, FamilyRules, Operation, req
+from params_family import Family, FamilyRules, Operation, req, typed_params, written_params
 from request_strategies import record
 
 # --- the operations --------------------------------------------------------------------------
@@ -446,14 +445,6 @@ STRATEGY = {
 }
 
 
-@st.composite
-def typed_request(draw):
-    op = draw(st.sampled_from(OPERATIONS))
-    values = {f.name: draw(STRATEGY[f.kind]) for f in op.fields}
-    order = draw(st.permutations(list(values)))
-    return op, {name: values[name] for name in order}
-
-
 def as_f64(x) -> float:
     return float(x)
 
@@ -464,17 +455,12 @@ def same_float(got: float, sent) -> bool:
 
 
 @settings(max_examples=300, deadline=None)
-@given(typed_request())
+@given(typed_params(OPERATIONS, STRATEGY, all_fields=True, shuffled=True))
 def test_canonical_body_reads_back_to_itself(case):
     op, values = case
-    frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
-    assert decoded["method"] == op.name
-    assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
+    written = written_params(op, values, strict_map_key=False)
     for f in op.fields:
-        got, sent = decoded["params"][f.name], values[f.name]
+        got, sent = written[f.name], values[f.name]
         if f.kind == F64:
             assert same_float(got, sent)
         elif f.kind == FLOATS:

@@ -13,14 +13,12 @@ from __future__ import annotations
 
 import struct
 
-import msgpack
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
     FALSE,
     METHOD_INDEX,
     NIL,
@@ -38,7 +36,6 @@ from request_frames import (
     fixstr,
     mapping,
     negfixint,
-    request,
     str8,
     str32,
     text,
@@ -60,6 +57,8 @@ from params_family import (
     Operation,
     opt,
     req,
+    typed_params,
+    written_params,
 )
 
 # --- the operations --------------------------------------------------------------------------
@@ -700,25 +699,13 @@ STRATEGY = {
 }
 
 
-@st.composite
-def typed_request(draw):
-    op = draw(st.sampled_from(OPERATIONS))
-    values = {field: draw(STRATEGY[kind]) for field, kind, _ in op.fields}
-    return op, values
-
-
 @settings(max_examples=300, deadline=None)
-@given(typed_request())
+@given(typed_params(OPERATIONS, STRATEGY, all_fields=True))
 def test_canonical_body_reads_back_to_itself(case):
     op, values = case
-    frame = request(fixstr(op.name), ("params", msgpack.packb(values, use_bin_type=True)))
-    out = _canonical_request_body(frame)
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False)
-    assert decoded["method"] == op.name
-    assert list(decoded["params"]) == list(op.names)  # every field, in declaration order
+    written = written_params(op, values)
     for field, kind, _ in op.fields:
-        got, sent = decoded["params"][field], values[field]
+        got, sent = written[field], values[field]
         if kind == FLOATS:
             assert got == [struct.unpack(">f", struct.pack(">f", float(x)))[0] for x in sent]
         elif kind == PLAN:

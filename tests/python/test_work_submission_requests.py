@@ -16,13 +16,12 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from orvane.numeric import _canonical_request_body
-from request_frames import as_frame, bin8, fixint, fixstr, request, text, u8
+from request_frames import METHOD_INDEX, bin8, fixint, text, u8
 from request_frames import (
     params_body as body,
     params_error as error,
 )
-from params_family import Family, FamilyRules, Operation, req
+from params_family import Family, FamilyRules, Operation, req, typed_params, written_params
 
 
 def pack(value) -> bytes:
@@ -254,29 +253,22 @@ batches = st.fixed_dictionaries({
     "requests": st.lists(submissions, max_size=2)}, optional={"enrichment_budget": st.none() | budgets})
 
 
-@st.composite
-def typed_request(draw):
-    name = draw(st.sampled_from(["SubmitWorkItem", "SubmitWorkItems", "GetWorkItem", "GetWorkItemOutcome",
-                                 "SweepExpired"]))
-    if name == "SubmitWorkItem":
-        return name, {"request": draw(submissions)}
-    if name == "SubmitWorkItems":
-        return name, {"request": draw(batches)}
-    if name == "SweepExpired":
-        return name, {"now_ms": draw(u64s)}
-    return name, {"tenant": draw(texts), "work_item_id": draw(texts)}
+SUBMISSION = "work submission"
+BATCH = "work submission batch"
+PROPERTY_OPERATIONS = TestFamilyRules.operations + tuple(
+    Operation(name, METHOD_INDEX[name], (req("request", kind),))
+    for name, kind in (("SubmitWorkItem", SUBMISSION), ("SubmitWorkItems", BATCH)))
+STRATEGY = {SUBMISSION: submissions, BATCH: batches, TEXT: texts, CLOCK: u64s}
 
 
 @settings(max_examples=200, deadline=None)
-@given(typed_request())
+@given(typed_params(PROPERTY_OPERATIONS, STRATEGY))
 def test_canonical_body_reads_back_to_itself(case):
-    name, values = case
-    out = _canonical_request_body(request(fixstr(name), ("params", pack(values))))
-    assert _canonical_request_body(as_frame(out)) == out
-    params = msgpack.unpackb(out, raw=False)["params"]
-    if name == "SubmitWorkItems":
+    op, values = case
+    params = written_params(op, values)
+    if op.name == "SubmitWorkItems":
         assert ("enrichment_budget" in params["request"]) == (values["request"].get("enrichment_budget") is not None)
-    if name == "SubmitWorkItem":
+    if op.name == "SubmitWorkItem":
         deadline = params["request"]["deadline_unix"]
         given = values["request"].get("deadline_unix")
         assert (deadline is None) == (given is None)
