@@ -32,7 +32,7 @@ from request_frames import (
     value_error as error,
     value_frame,
 )
-from request_strategies import record, records
+from request_strategies import records
 
 SETTINGS = settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 

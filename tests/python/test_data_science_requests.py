@@ -140,12 +140,12 @@ def test_softmax_body_is_the_documented_bytes():
     expected = (b"\x82\xa6method\xa9DsSoftmax\xa6params\x82\xa6logits\x92"
                 + bytes.fromhex("cb3ff0000000000000cb4000000000000000")
                 + b"\xabtemperature" + bytes.fromhex("cb3fe0000000000000"))
-    for given in (
+    for spelled in (
         params(("logits", array(f64(1.0), f64(2.0))), ("temperature", f64(0.5))),
         params(("temperature", f32(0.5)), ("logits", array(fixint(1), fixint(2)))),
         mapping((u64(1), f64(0.5)), (bin8("logits"), array(u8(1), f64(2.0)))),
     ):
-        assert body("DsSoftmax", given) == expected
+        assert body("DsSoftmax", spelled) == expected
 
 
 def test_train_test_split_body_is_the_documented_bytes():
@@ -343,8 +343,8 @@ def test_hyperparameter_values_keep_their_wire_form():
         (("kernel", bin8("rbf")), fixstr("rbf")),
         (("max_iter", u64(300)), b"\xcd\x01\x2c"),
     ]
-    for (name, given), written in cases:
-        assert body("DsFitEstimator", fit(params((name, given)))) == fitted(params((name, written)))
+    for (name, sent), written in cases:
+        assert body("DsFitEstimator", fit(params((name, sent)))) == fitted(params((name, written)))
 
 
 def test_estimator_is_any_text():

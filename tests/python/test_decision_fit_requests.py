@@ -15,8 +15,8 @@ from hypothesis import strategies as st
 import pytest
 
 from orvane.numeric import _canonical_request_body
-from request_frames import as_frame, field_list, value_body, value_canonical, value_error, Raw
-from request_strategies import record, records, unit_spelling
+from request_frames import as_frame, field_list, value_body, value_canonical, value_error
+from request_strategies import records, unit_spelling
 
 FIT = "DecisionFit"
 

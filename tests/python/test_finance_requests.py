@@ -132,8 +132,8 @@ def test_var_body_is_the_documented_74_bytes():
         mapping((fixint(1), f64(0.95)), (bin8("returns"), array(f64(0.01), f64(-0.02)))),
         mapping((u64(0), array(f64(0.01), f64(-0.02))), (u8(1), f64(0.95))),
     ]
-    for given in given_forms:
-        assert body("FinanceVar", given) == expected
+    for spelled in given_forms:
+        assert body("FinanceVar", spelled) == expected
 
 
 def test_var_and_cvar_bodies_differ_only_in_the_name():

@@ -5,7 +5,6 @@ reads back the same)."""
 
 from __future__ import annotations
 
-import struct
 
 import msgpack
 import pytest
@@ -16,11 +15,9 @@ from orvane.numeric import _canonical_request_body
 from request_frames import (
     FALSE,
     NIL,
-    TRUE,
     Raw,
     as_frame,
     bin8,
-    canonical_params,
     f64,
     fixmap,
     fixstr,

@@ -15,7 +15,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import Raw, as_frame, value_body, value_error
-from request_strategies import record, records, unit_spelling
+from request_strategies import records, unit_spelling
 
 D = {c: c * 64 for c in "0123456789abcdef"}
 BLOB = {"digest": D["7"], "length": 1024, "encoding": "bytes", "elements": 0}

@@ -246,14 +246,14 @@ FLOAT_INPUTS = [
 @pytest.mark.parametrize(("name", "field"), FLOAT_FIELDS)
 def test_float_fields(name, field):
     op = BY_NAME[name]
-    for given, value in FLOAT_INPUTS:
-        assert body(name, one_field(op, field, given)) == one_written(op, field, f64(value))
+    for spelled, value in FLOAT_INPUTS:
+        assert body(name, one_field(op, field, spelled)) == one_written(op, field, f64(value))
     # Non-finite values keep their bits, a NaN payload and sign included.
     for bits in ("7ff8000000000001", "fff0000000000000", "7ff0000000000000"):
         assert body(name, one_field(op, field, hx("cb" + bits))) == one_written(op, field, hx("cb" + bits))
-    for given, shown in ((TRUE, "boolean `true`"), (NIL, "unit value"), (fixstr("1"), 'string "1"'),
+    for spelled, shown in ((TRUE, "boolean `true`"), (NIL, "unit value"), (fixstr("1"), 'string "1"'),
                          (fixarray(0), "sequence"), (bin8(b"1"), "byte array")):
-        assert error(name, one_field(op, field, given)) == f"invalid type: {shown}, expected f64"
+        assert error(name, one_field(op, field, spelled)) == f"invalid type: {shown}, expected f64"
 
 
 @pytest.mark.parametrize(("name", "field", "kind"), COUNT_FIELDS)
@@ -261,13 +261,13 @@ def test_count_and_clock_fields(name, field, kind):
     op = BY_NAME[name]
     for n in (0, 5, 127, 200, 70000, 2**32, 2**64 - 1):
         written = msgpack.packb(n)
-        for given in integer_forms(n):
-            assert body(name, one_field(op, field, given)) == one_written(op, field, written)
-    for given, shown in ((negfixint(-1), "-1"), (i64(-(2**63)), str(-(2**63)))):
-        assert error(name, one_field(op, field, given)) == f"invalid value: integer `{shown}`, expected {kind}"
-    for given, shown in ((f64(2.0), "floating point `2.0`"), (f32(1.5), "floating point `1.5`"),
+        for spelled in integer_forms(n):
+            assert body(name, one_field(op, field, spelled)) == one_written(op, field, written)
+    for spelled, shown in ((negfixint(-1), "-1"), (i64(-(2**63)), str(-(2**63)))):
+        assert error(name, one_field(op, field, spelled)) == f"invalid value: integer `{shown}`, expected {kind}"
+    for spelled, shown in ((f64(2.0), "floating point `2.0`"), (f32(1.5), "floating point `1.5`"),
                          (NIL, "unit value"), (fixstr("5"), 'string "5"')):
-        assert error(name, one_field(op, field, given)) == f"invalid type: {shown}, expected {kind}"
+        assert error(name, one_field(op, field, spelled)) == f"invalid type: {shown}, expected {kind}"
 
 
 @pytest.mark.parametrize(("name", "field"), LIST_FIELDS)
@@ -277,17 +277,17 @@ def test_list_fields(name, field):
     sixteen = [fixint(k) for k in range(16)]
     assert body(name, one_field(op, field, array(*sixteen))) == \
         one_written(op, field, b"\xdc\x00\x10" + b"".join(f64(float(k)) for k in range(16)))
-    for given, shown in ((f64(0.5), "floating point `0.5`"), (NIL, "unit value"), (fixmap(0), "map"),
+    for spelled, shown in ((f64(0.5), "floating point `0.5`"), (NIL, "unit value"), (fixmap(0), "map"),
                          (bin8(b"\x01"), "byte array")):
-        assert error(name, one_field(op, field, given)) == f"invalid type: {shown}, expected a sequence"
+        assert error(name, one_field(op, field, spelled)) == f"invalid type: {shown}, expected a sequence"
     assert error(name, one_field(op, field, array(fixint(1), fixstr("x")))) == \
         'invalid type: string "x", expected f64'
 
 
 def test_lists_need_not_agree_in_length():
-    given = params(("bid_px", array(fixint(1), fixint(2), fixint(3))), ("bid_sz", fixarray(0)),
+    spelled = params(("bid_px", array(fixint(1), fixint(2), fixint(3))), ("bid_sz", fixarray(0)),
                    ("ask_px", array(*[fixint(1)] * 5)), ("ask_sz", array(fixint(4))))
-    assert body("FinanceMicropriceSeries", given) == canonical(
+    assert body("FinanceMicropriceSeries", spelled) == canonical(
         "FinanceMicropriceSeries", ("bid_px", array(f64(1.0), f64(2.0), f64(3.0))), ("bid_sz", fixarray(0)),
         ("ask_px", array(*[f64(1.0)] * 5)), ("ask_sz", array(f64(4.0))))
 
