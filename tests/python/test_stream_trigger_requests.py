@@ -337,6 +337,9 @@ DRAW = {
     BOUND: st.none() | u64s, LIMIT: st.integers(0, 2**32 - 1), TIMEOUT: u64s,
 }
 
+# What a field left out reads as: no bound, or the empty or zero default.
+LEFT_OUT_READS_AS = {BOUND: None, LIMIT: 0, TIMEOUT: 0, LABEL: "", ACTION: b""}
+
 
 @st.composite
 def typed_request(draw):
@@ -357,5 +360,4 @@ def test_canonical_body_reads_back_to_itself(case):
     decoded = msgpack.unpackb(out, raw=False)
     assert list(decoded["params"]) == list(op.names)
     for f in op.fields:
-        if f.name in values:
-            assert decoded["params"][f.name] == values[f.name]
+        assert decoded["params"][f.name] == values.get(f.name, LEFT_OUT_READS_AS.get(f.kind))
