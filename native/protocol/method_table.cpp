@@ -25,6 +25,7 @@
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
 #include "protocol/market/market.hpp"
+#include "protocol/messaging/messaging.hpp"
 #include "protocol/mining/mining.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
@@ -108,12 +109,12 @@ const Variant kVariants[kMethodCount] = {
     {"DevelopmentLaneStatus", {}, S, nullptr, &dev_lane::kDevelopmentLaneStatus},
     {"UpdateDevelopmentLaneQuota", {}, S, nullptr, &dev_lane::kUpdateDevelopmentLaneQuota},
     {"SweepExpired", {}, S, nullptr, &work::kSweepExpired},
-    {"StreamDeclare", {}, P},
-    {"StreamPublish", {}, P},
-    {"StreamRead", {}, P},
-    {"StreamTrim", {}, P},
-    {"StreamCommitOffset", {}, P},
-    {"StreamCommittedOffset", {}, P},
+    {"StreamDeclare", {}, S, nullptr, &messaging::kStreamDeclare},
+    {"StreamPublish", {}, S, nullptr, &messaging::kStreamPublish},
+    {"StreamRead", {}, S, nullptr, &messaging::kStreamRead},
+    {"StreamTrim", {}, S, nullptr, &messaging::kStreamTrim},
+    {"StreamCommitOffset", {}, S, nullptr, &messaging::kStreamCommitOffset},
+    {"StreamCommittedOffset", {}, S, nullptr, &messaging::kStreamCommittedOffset},
     {"PublishConfirmed", {}, P},
     {"PublishIdempotent", {}, P},
     {"BrokerAckTag", {}, P},
@@ -440,15 +441,15 @@ const Variant kVariants[kMethodCount] = {
     {"OntologyInspect", {}, P},
     {"IcvConfigure", {}, P},
     {"ShexValidate", {}, P},
-    {"CdcRead", {}, P},
-    {"RegisterContinuousQuery", {}, P},
+    {"CdcRead", {}, S, nullptr, &messaging::kCdcRead},
+    {"RegisterContinuousQuery", {}, S, nullptr, &messaging::kRegisterContinuousQuery},
     {"ReadContinuousQuery", {}, S, nullptr, &query_lang::kReadContinuousQuery},
     {"DropContinuousQuery", {}, S, nullptr, &query_lang::kDropContinuousQuery},
-    {"Watch", {}, P},
-    {"RegisterTrigger", {}, P},
+    {"Watch", {}, S, nullptr, &messaging::kWatch},
+    {"RegisterTrigger", {}, S, nullptr, &messaging::kRegisterTrigger},
     {"DropTrigger", {}, S, nullptr, &query_lang::kDropTrigger},
-    {"ListTriggers", {}, P},
-    {"FiredTriggers", {}, P},
+    {"ListTriggers", {}, S, nullptr, &messaging::kListTriggers},
+    {"FiredTriggers", {}, S, nullptr, &messaging::kFiredTriggers},
     {"CepSubscribe", {}, P},
     {"CepPoll", {}, P},
     {"CepUnsubscribe", {}, P},

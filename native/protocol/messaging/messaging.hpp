@@ -1,0 +1,26 @@
+// Messaging and streaming requests: append-only streams with consumer-group
+// offsets, change-data capture and watches, continuous queries and triggers.
+//
+// Every params record here is read from a map only (never from the sequence of
+// its values) and refuses unknown keys; fields are written in declaration
+// order. Payloads, query specifications and trigger actions are opaque bytes,
+// carried unchanged and never decoded.
+#pragma once
+
+#include "codec/schema.hpp"
+
+namespace ov::protocol::messaging {
+
+// ---- streams, change capture, continuous queries and triggers ----
+// Streams by name: declare (optional length and age bounds), publish, read from
+// an offset, trim, and a consumer group's offsets.
+extern const codec::Record kStreamDeclare, kStreamPublish, kStreamRead, kStreamTrim,
+    kStreamCommitOffset, kStreamCommittedOffset;
+// The change-read record (graph, from_seq, limit defaulted to 0), shared by
+// CdcRead and FiredTriggers; Watch adds a defaulted label and timeout.
+extern const codec::Record kCdcRead, kFiredTriggers, kWatch;
+// Continuous queries and triggers. Read, drop of a continuous query and
+// DropTrigger take the name-only record of the query-language requests.
+extern const codec::Record kRegisterContinuousQuery, kRegisterTrigger, kListTriggers;
+
+}  // namespace ov::protocol::messaging
