@@ -25,6 +25,7 @@
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
 #include "protocol/market/market.hpp"
+#include "protocol/messaging/messaging.hpp"
 #include "protocol/mining/mining.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
@@ -449,9 +450,9 @@ const Variant kVariants[kMethodCount] = {
     {"DropTrigger", {}, S, nullptr, &query_lang::kDropTrigger},
     {"ListTriggers", {}, P},
     {"FiredTriggers", {}, P},
-    {"CepSubscribe", {}, P},
-    {"CepPoll", {}, P},
-    {"CepUnsubscribe", {}, P},
+    {"CepSubscribe", {}, S, nullptr, &messaging::kCepSubscribe},
+    {"CepPoll", {}, S, nullptr, &messaging::kCepPoll},
+    {"CepUnsubscribe", {}, S, nullptr, &messaging::kCepUnsubscribe},
     {"MineAssociate", {}, S, nullptr, &mining::kMineAssociate},
     {"MineCluster", {}, S, nullptr, &mining::kMineCluster},
     {"MineAnomaly", {}, S, nullptr, &mining::kMineAnomaly},
