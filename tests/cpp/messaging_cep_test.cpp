@@ -151,6 +151,7 @@ TEST(MessagingCep, NodeAndWindowTags) {
       {m({s("Sequence"), "90", s("Within"), "90"}), err("invalid value: map, expected map with a single key")},
       {"00", err("invalid type: integer `0`, expected string or map")},
       {"90", err("invalid type: sequence, expected string or map")},
+      {b("Sequence"), err("invalid type: byte array, expected string or map")},
       {m({"cd0000", "90"}), err("invalid type: integer `0`, expected variant identifier")},
       {m({"c0", "90"}), err("invalid type: unit value, expected variant identifier")},
   });
