@@ -23,4 +23,9 @@ extern const codec::Record kCdcRead, kFiredTriggers, kWatch;
 // DropTrigger take the name-only record of the query-language requests.
 extern const codec::Record kRegisterContinuousQuery, kRegisterTrigger, kListTriggers;
 
+// ---- complex-event subscriptions ----
+// Subscribe (opaque pattern bytes, buffer defaulted to 0), poll (sub_id,
+// timeout_ms defaulted to 0) and unsubscribe (sub_id).
+extern const codec::Record kCepSubscribe, kCepPoll, kCepUnsubscribe;
+
 }  // namespace ov::protocol::messaging
