@@ -1,10 +1,12 @@
-// Blob references of change envelopes and held blob references of policy
-// records: the forms each accepts, the refusals of their digests, encodings and
-// counts, and the one form each is written in.
+// Blob references of change envelopes, held blob references of policy records
+// and the written form of index tombstones: the forms each accepts, the
+// refusals of their digests, encodings and counts, and the one form each is
+// written in.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "protocol/retrieval/retrieval.hpp"
 #include "protocol/storage/blob_reference.hpp"
 #include "protocol/storage/held_blob_ref.hpp"
 #include "roundtrip.hpp"
@@ -150,6 +152,24 @@ TEST(StorageHeldBlobRef, Refusals) {
       {kHeld.with("note", "c0").map(),
        err("unknown field `note`, expected one of `digest`, `length`, `encoding`, `elements`")},
       {"05", err("invalid type: integer `5`, expected struct HeldBlobRef")},
+  });
+}
+
+// ---- index tombstones
+
+TEST(StorageIndexTombstone, WrittenForm) {
+  const std::string written =
+      "84a87265665f6e616d65a46d61696ea470617468a5612e747874b1707269"
+      "6f725f626c6f625f646967657374a26431ae737563636573736f725f7061"
+      "7468c0";
+  check(ov::protocol::retrieval::t_index_tombstone, {
+      {a({s("main"), s("a.txt"), s("d1"), "c0"}), written},
+      {m({s("successor_path"), "c0", s("prior_blob_digest"), s("d1"), s("path"), s("a.txt"), s("ref_name"), s("main")}),
+       written},
+      // The prior digest is text, never bytes; a successor is written as its path.
+      {a({s("main"), s("a.txt"), "c4026431", s("b.txt")}),
+       m({s("ref_name"), s("main"), s("path"), s("a.txt"), s("prior_blob_digest"), s("d1"), s("successor_path"),
+          s("b.txt")})},
   });
 }
 
