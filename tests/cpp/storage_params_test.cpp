@@ -43,7 +43,7 @@ TEST(StorageKv, CanonicalBodies) {
   bodies({
       {op("KvGet", m({s("key"), s("k"), s("namespace"), s("ns")})), op("KvGet", key)},
       {op("KvDelete", m({"01", s("k"), "cf0000000000000000", s("ns")})), op("KvDelete", key)},
-      {op("KvGet", m({"c403" + std::string("6b6579"), s("k"), s("namespace"), s("ns")})), op("KvGet", key)},
+      {op("KvGet", m({"c4036b6579", s("k"), s("namespace"), s("ns")})), op("KvGet", key)},  // "key" as bin
       // The value is bytes from a bin, a str or an array of u8, written as bin.
       {op("KvPut", kPut.map()), op("KvPut", kPut.map())},
       {op("KvPut", kPut.with("value", s("hé")).map()), op("KvPut", kPut.with("value", "c40368c3a9").map())},
