@@ -1,0 +1,26 @@
+// Parameters of the storage operations: key-value reads and writes, chunked
+// blob transfer and blob references, SQLite file import and export, and
+// user-defined functions given as WebAssembly modules.
+//
+// Every params record is read from a map only (never from the sequence of its
+// values) and refuses keys that name no field. Records are written with all
+// their fields in declaration order.
+#pragma once
+
+#include "codec/schema.hpp"
+
+namespace ov::protocol::storage {
+
+// ---- key-value, blob transfer, SQLite files and user-defined functions ----
+// Key-value: KvGet and KvDelete share one field table (namespace, key).
+extern const codec::Record kKvGet, kKvPut, kKvDelete, kKvScan, kKvCas;
+// Blob transfer: BlobCommit and BlobFetchEnd share a lone `cursor`;
+// BlobFetchBegin, BlobRef and BlobUnref share a lone `digest` (free text).
+extern const codec::Record kBlobBegin, kBlobChunkPut, kBlobCommit, kBlobFetchBegin, kBlobChunkGet,
+    kBlobFetchEnd, kBlobRef, kBlobUnref;
+// SQLite files: a path, and for export the tables (empty list when absent).
+extern const codec::Record kImportSqliteFile, kExportSqliteFile;
+// User-defined functions: an id with the module or the input as opaque bytes.
+extern const codec::Record kRegisterUdf, kRunUdf;
+
+}  // namespace ov::protocol::storage
