@@ -34,6 +34,7 @@
 #include "protocol/semantic/index.hpp"
 #include "protocol/solver/solver.hpp"
 #include "protocol/sql_source/sql_source.hpp"
+#include "protocol/storage/storage.hpp"
 #include "protocol/trading/trading.hpp"
 #include "protocol/txn/txn.hpp"
 #include "protocol/work/work.hpp"
@@ -345,7 +346,7 @@ const Variant kVariants[kMethodCount] = {
     {"Identity", {}, S, nullptr, &identity::kIdentity},
     {"ApplyMultisigMutation", {}, S, nullptr, &governance::kApplyMultisigMutation},
     {"AnalyticsJob", {}, S, nullptr, &analytics::kAnalyticsJob},
-    {"Statechart", {}, P},
+    {"Statechart", {}, S, nullptr, &storage::kStatechart},
     {"Quantum", {}, S, nullptr, &solver::kQuantum},
     {"Asr", {}, P},
     {"Viz", {}, P},
@@ -400,15 +401,15 @@ const Variant kVariants[kMethodCount] = {
     {"TxnUql", {}, S, nullptr, &txn::kTxnUql},
     {"Commit", {}, S, nullptr, &txn::kCommit},
     {"Rollback", {}, S, nullptr, &txn::kRollback},
-    {"TsAppend", {}, P},
-    {"TsRange", {}, P},
-    {"TsAsofJoin", {}, P},
-    {"TsWindow", {}, P},
-    {"TsGapFill", {}, P},
-    {"TsEvict", {}, P},
-    {"TsDeleteSeries", {}, P},
+    {"TsAppend", {}, S, nullptr, &storage::kTsAppend},
+    {"TsRange", {}, S, nullptr, &storage::kTsRange},
+    {"TsAsofJoin", {}, S, nullptr, &storage::kTsAsofJoin},
+    {"TsWindow", {}, S, nullptr, &storage::kTsWindow},
+    {"TsGapFill", {}, S, nullptr, &storage::kTsGapFill},
+    {"TsEvict", {}, S, nullptr, &storage::kTsEvict},
+    {"TsDeleteSeries", {}, S, nullptr, &storage::kTsDeleteSeries},
     {"TsListSeries", {}, U},
-    {"TsDefineSeries", {}, P},
+    {"TsDefineSeries", {}, S, nullptr, &storage::kTsDefineSeries},
     {"BlobBegin", {}, P},
     {"BlobChunkPut", {}, P},
     {"BlobCommit", {}, P},
