@@ -252,7 +252,8 @@ TEST(StorageSeriesRecords, PointsIdentitiesAndStreams) {
   check(ov::protocol::query::t_fuse_stream, {
       {"82a56c61796572a14ca6696e74657270a66c696e656172", "82a56c61796572a14ca6696e74657270a66c696e656172"},
       {"92" + s("L") + s("linear"), "82a56c61796572a14ca6696e74657270a66c696e656172"},
-      {"83" + s("w") + "01" + s("interp") + "81" "02" "c0" + s("layer") + s("L"),
+      // Unknown names and positions past the fields are skipped with their values.
+      {"84" + s("w") + "01" + s("interp") + "81" "02" "c0" + "05" "c2" + s("layer") + s("L"),
        "82" + s("layer") + s("L") + s("interp") + "a9" "61736f665f686f6c64"},
       {"82" + s("layer") + s("L") + s("interp") + "81" "03" "c0", err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
       {"91" + s("L"), err("invalid length 1, expected struct FuseStream with 2 elements")},

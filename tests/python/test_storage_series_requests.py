@@ -35,6 +35,7 @@ from request_frames import (
     mapping,
     negfixint,
     request,
+    run_on_small_stack,
     text,
     u8,
     u16,
@@ -470,3 +471,48 @@ series_exprs = st.recursive(
 def test_series_expression_bodies_read_back_to_themselves(expr):
     plan = msgpack.packb(unified_query(derive_plan(expr)), use_bin_type=True)
     reads_back(request(fixstr("TxnUnifiedQuery"), ("params", plan)))
+
+
+# --- deep expression trees --------------------------------------------------------------------
+
+CALL_HEAD = (fixmap(1) + fixstr("Call") + fixmap(3) + fixstr("func") + fixstr("lag") + fixstr("args")
+             + fixarray(1))
+CALL_END = fixstr("params") + fixarray(0)
+CHANNEL = fixmap(1) + fixstr("Channel") + fixmap(1) + fixstr("name") + fixstr("px")
+
+
+def nested_calls(levels: int) -> bytes:
+    """`levels` calls of lag, each the only argument of the one above, around one channel."""
+    return CALL_HEAD * levels + CHANNEL + CALL_END * levels
+
+
+def derive_params(expr: bytes) -> bytes:
+    """TxnUnifiedQuery params whose plan is one Derive of one column holding `expr`."""
+    column = params(("expr", expr), ("name", fixstr("c")))
+    derive = params(("Derive", params(("columns", array(column)))))
+    return params(("txn_id", fixstr("t")), ("plan", params(("ops", array(derive)))))
+
+
+# The frame, params, plan, ops, the Derive tag map and body, the column list and the column take
+# eight containers; each call three (tag map, body, argument list), the channel two: 337 calls
+# end at depth 1021 and 338 cross the budget of 1023 nested containers.
+DEEPEST_CALLS = 337
+
+
+def test_deep_expression_trees_on_a_small_stack():
+    results = []
+
+    def run():
+        for levels in (DEEPEST_CALLS, DEEPEST_CALLS + 1):
+            frame = request(fixstr("TxnUnifiedQuery"), ("params", derive_params(nested_calls(levels))))
+            try:
+                out = _canonical_request_body(frame)
+                results.append((out, _canonical_request_body(as_frame(out))))
+            except ValueError as refusal:
+                results.append(str(refusal))
+
+    run_on_small_stack(run)
+    deepest, past = results
+    assert deepest[0] == PREFIX("TxnUnifiedQuery") + fixstr("params") + derive_params(nested_calls(DEEPEST_CALLS))
+    assert deepest[1] == deepest[0]
+    assert past.endswith("depth limit exceeded")
