@@ -23,4 +23,18 @@ extern const codec::Record kImportSqliteFile, kExportSqliteFile;
 // User-defined functions: an id with the module or the input as opaque bytes.
 extern const codec::Record kRegisterUdf, kRunUdf;
 
+// ---- time series, derived series and statecharts ----
+// Time series, each addressed by its free-text `series_id`: appending points
+// (field names default to the empty list, points are opaque bytes), range reads,
+// as-of joins (tolerance defaults to 0, left side opaque bytes), windows,
+// gap filling, eviction and deletion. TsListSeries has no params.
+extern const codec::Record kTsAppend, kTsRange, kTsAsofJoin, kTsWindow, kTsGapFill, kTsEvict, kTsDeleteSeries;
+// A derived series: id, source and its defining expression, all free text.
+extern const codec::Record kTsDefineSeries;
+// Statechart: one field `op`, a StatechartOp (externally tagged: Define |
+// Instantiate | SendEvent | GetState | List, each a record that may arrive as a
+// map or a sequence and skips keys that name no field).
+extern const codec::Enum kStatechartOp;
+extern const codec::Record kStatechart;
+
 }  // namespace ov::protocol::storage
