@@ -119,6 +119,9 @@ TEST(StorageHeldBlobRef, WorkedExampleAndForms) {
       {kHeld.with("encoding", m({"c40775385f6d61736b", "80"})).map(), kHeld.with("encoding", s("u8_mask")).map()},
       {kHeld.with("encoding", m({"02", "c0"})).map(), kHeld.with("encoding", s("u8_mask")).map()},
       {kHeld.with("encoding", m({"cf0000000000000001", "c0"})).map(), kHeld.with("encoding", s("f32_le")).map()},
+      // The sequence of its values, the count last and optional.
+      {kHeld.seq(), written},
+      {header(false, 3) + kHeld.values(3), kHeld.with("elements", "00").map()},
   });
 }
 
@@ -152,6 +155,11 @@ TEST(StorageHeldBlobRef, Refusals) {
       {kHeld.with("note", "c0").map(),
        err("unknown field `note`, expected one of `digest`, `length`, `encoding`, `elements`")},
       {"05", err("invalid type: integer `5`, expected struct HeldBlobRef")},
+      {header(false, 2) + kHeld.values(2), err("invalid length 2, expected struct HeldBlobRef with 4 elements")},
+      {kHeld.seq_plus("c0", 1), err("invalid length 5, expected 4 elements in sequence")},
+      {kHeld.with("elements", "c0").seq(), err("invalid type: unit value, expected u32")},
+      {kHeld.with("encoding", s("U32_le")).map(),
+       err("unknown variant `U32_le`, expected one of `u32_le`, `f32_le`, `u8_mask`, `bytes`")},
   });
 }
 
