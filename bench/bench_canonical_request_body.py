@@ -427,6 +427,13 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
         "model": {"family": "classify", "algorithm": "logistic", "params": {f"p{i}": i for i in range(size)}}}}),
     "DsFitEstimator": lambda size: msgpack.packb({"estimator": "forest", "x": [[i / 3, i / 5] for i in range(size)],
                                                   "y": [i % 2 for i in range(size)], "params": {"n_estimators": 10}}),
+    "PublishEx": lambda size: msgpack.packb({
+        "exchange": "orders", "routing_key": "eu.new", "payload": b"\x01" * (64 * size), "priority": 5,
+        "delay_ms": None, "ttl_ms": 60000, "now_ms": 1700000000000}),
+    "StreamRead": lambda size: msgpack.packb({"stream": "events", "from_offset": size, "max": 100}),
+    "KvPut": lambda size: msgpack.packb({"namespace": "ns", "key": "k" * size, "value": b"v" * (16 * size)}),
+    "TsAppend": lambda size: msgpack.packb({"series_id": "cpu", "n_fields": 2, "bucket_ns": 60_000_000_000,
+                                            "points_msgpack": msgpack.packb([[i, i / 3] for i in range(size)])}),
 }
 """Operations with parameters whose frames canonicalise: name -> function(size) returning the
 encoded `params` value, `size` 1 for a small request and larger for a bulky one. Frames of these
