@@ -24,12 +24,7 @@ using ov::test::method_body;
 using ov::test::s;
 namespace an = ov::protocol::analytics;
 
-// A 64-bit float as written: 0xcb and its eight big-endian bytes.
-std::string d(double x) {
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
-  return "cb" + std::string(buf);
-}
+using ov::test::d;
 
 void check(std::initializer_list<Case> cases) {
   for (const Case& c : cases) ov::test::check_case(ov::protocol::t_method, c);

@@ -31,6 +31,8 @@ inline std::string roundtrip(const ov::codec::Type& t, const std::string& in_hex
 inline std::string s(const std::string& text) { return compact_hex(ov::codec::testing::S(text)); }
 // The hex of bytes (a text's UTF-8, say) in their canonical bin form.
 inline std::string b(const std::string& bytes) { return compact_hex(ov::codec::testing::B(bytes)); }
+// A 64-bit float as written, in hex: 0xcb and its eight big-endian bytes.
+inline std::string d(double x) { return compact_hex(ov::codec::testing::F64(x)); }
 
 // The hex of a map (`map`) or array header of `n` entries, in its smallest form.
 inline std::string header(bool map, std::size_t n) {
