@@ -198,6 +198,11 @@ TEST(MessagingCep, MatchersAndTests) {
        tagged("Eq", m({s("field"), s("t"), s("value"), a({"ff", "c3", s("x")})}))},
       {tagged("Eq", m({s("field"), s("t"), s("value"), a({b("x")})})),
        err("invalid type: byte array, expected any valid JSON value")},
+      // An object's first key must be a str; a later one may be a bin holding UTF-8.
+      {tagged("Eq", m({s("field"), s("t"), s("value"), m({b("a"), "01"})})),
+       err("invalid type: byte array, expected a string key")},
+      {tagged("Eq", m({s("field"), s("t"), s("value"), m({s("b"), "01", b("a"), "02"})})),
+       tagged("Eq", m({s("field"), s("t"), s("value"), m({s("a"), "02", s("b"), "01"})}))},
       {tagged("Lt", m({s("field"), s("t"), s("value"), "c0"})), err("invalid type: unit value, expected f64")},
       {tagged("Lt", m({s("field"), s("t"), s("value"), "ca3fc00000"})),
        tagged("Lt", m({s("field"), s("t"), s("value"), "cb3ff8000000000000"}))},
