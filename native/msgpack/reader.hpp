@@ -56,11 +56,24 @@ class Reader {
   }
   void leave() { ++depth_; }
 
+  // Slots to reserve for a container of `n` elements being read: at most the
+  // bytes left (each element takes one at least) less the slots already granted
+  // to the containers still open around it, so all grants together never exceed
+  // the input, however many nested headers promise 2^32-1 elements.
+  std::size_t grant(std::uint64_t n) {
+    const std::size_t left = remaining() > granted_ ? remaining() - granted_ : 0;
+    const std::size_t k = n < left ? static_cast<std::size_t>(n) : left;
+    granted_ += k;
+    return k;
+  }
+  void release(std::size_t k) { granted_ -= k; }
+
  private:
   const std::uint8_t* p_;
   const std::uint8_t* end_;
   int pending_ = -1;
   std::uint16_t depth_;
+  std::size_t granted_ = 0;
 };
 
 // Marker families.

@@ -112,15 +112,16 @@ bool decode_value(Reader& r, Value& v, Err& e) {
   if (!read_len(r, m, n, e) || !r.enter(e)) return false;
   v.kind = map ? Value::Map : Value::Seq;
   const std::uint64_t slots = map ? 2 * n : n;
-  // Only a few slots ahead of what has been read: a declared length proves
-  // nothing, and nested containers each reserving against the same remaining
-  // input would hold memory quadratic in its size. Growth beyond follows the
-  // items actually decoded.
-  v.items.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(slots, 4)));
+  // Reserved whole where the input left can hold the declared count, so a long
+  // list is stored without regrowing and copying; the reader caps the grants of
+  // nested containers together by the bytes present (Reader::grant).
+  const std::size_t granted = r.grant(slots);
+  v.items.reserve(granted);
   for (std::uint64_t k = 0; k < slots; ++k) {
     v.items.emplace_back();
     if (!decode_value(r, v.items.back(), e)) return false;
   }
+  r.release(granted);
   r.leave();
   return true;
 }

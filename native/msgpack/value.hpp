@@ -49,12 +49,12 @@ struct Value {
   };
   Kind kind = Unit;
   bool b = false;
+  bool from_str = false;     // Bytes that arrived as a str holding invalid UTF-8
   std::uint64_t u = 0;   // unsigned kinds; also the code point of Char
   std::int64_t i = 0;    // signed kinds
   double f = 0;          // F32 (widened exactly) and F64
   std::string_view s;    // text (String, Str) or bytes (ByteBuf, Bytes); borrowed from the input
   std::vector<Value> items;  // Seq elements; Map keys and values interleaved; Some/Newtype content
-  bool from_str = false;     // Bytes that arrived as a str holding invalid UTF-8
 
   bool is_text() const { return kind == String || kind == Str; }
   bool is_bytes() const { return kind == ByteBuf || kind == Bytes; }

@@ -92,8 +92,11 @@ class Writer {
     return false;
   }
   void byte(std::uint8_t b) { out.push_back(static_cast<char>(b)); }
+  // One append of the `n` bytes, not one per byte (long lists of numbers are written this way).
   void be(std::uint64_t v, unsigned n) {
-    for (unsigned i = n; i-- > 0;) byte(static_cast<std::uint8_t>(v >> (8 * i)));
+    char buf[8];
+    for (unsigned i = 0; i < n; ++i) buf[i] = static_cast<char>(v >> (8 * (n - 1 - i)));
+    out.append(buf, n);
   }
   // fix form up to `fix_max` (when fix != 0), then the 8-bit (when m8 != 0), 16-bit and 32-bit forms.
   // Returns whether the writer may go on (the payload of a str or bin follows): after a header

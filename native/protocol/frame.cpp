@@ -155,8 +155,9 @@ bool read_frame(std::string_view frame, codec::Node& method, codec::Ctx& c) {
 
 }  // namespace
 
-std::string encode_method(const codec::Node& method) {
+std::string encode_method(const codec::Node& method, std::size_t expected_size) {
   Writer w;
+  w.out.reserve(expected_size);  // one allocation where the size is about known, not a doubling series
   codec::write(w, method);
   if (w.failed) return {};
   return std::move(w.out);
@@ -169,7 +170,7 @@ bool canonical_request_body(std::string_view frame, std::string& out, std::strin
     error = "request frame does not decode as a typed Request: " + c.err.text;
     return false;
   }
-  out = encode_method(method);
+  out = encode_method(method, frame.size());  // the canonical body is about the frame's size
   if (out.empty()) {
     error = "typed Method re-serialization failed";
     return false;

@@ -21,6 +21,6 @@ extern const codec::Type t_method;
 bool canonical_request_body(std::string_view frame, std::string& out, std::string& error);
 
 // Writes a typed operation; an empty result means the write failed.
-std::string encode_method(const codec::Node& method);
+std::string encode_method(const codec::Node& method, std::size_t expected_size = 0);
 
 }  // namespace ov::protocol

@@ -1,6 +1,8 @@
 // Limits at their edges where no other test holds them, and hostile declared
-// lengths: a container's count proves nothing, so decoding never keeps room
-// for more items than it has read, however deep the nesting.
+// lengths: a container's count proves nothing, so the room decoding keeps for
+// items, summed over every container however deep the nesting, stays within
+// twice the bytes of the input (room reserved up front is capped by the bytes
+// present; growth past it follows the items actually read).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -27,14 +29,11 @@ std::string repeat(const std::string& s, std::size_t n) {
   return out;
 }
 
-// The largest vector capacity in a decoded tree that exceeds both 4 and twice
-// the items it holds; 0 when there is none.
-std::size_t excess_capacity(const Value& v) {
-  std::size_t worst = 0;
-  const std::size_t cap = v.items.capacity();
-  if (cap > 4 && cap > 2 * v.items.size()) worst = cap;
-  for (const Value& item : v.items) worst = std::max(worst, excess_capacity(item));
-  return worst;
+// The item slots held by a decoded tree: its vectors' capacities summed.
+std::size_t total_capacity(const Value& v) {
+  std::size_t sum = v.items.capacity();
+  for (const Value& item : v.items) sum += total_capacity(item);
+  return sum;
 }
 
 struct Inflated {
@@ -57,7 +56,7 @@ const std::vector<Inflated> kInflated = {
 // when the input ends.
 std::string inflated(const Inflated& c) { return repeat(c.header, c.levels) + std::string(1'000, '\0'); }
 
-TEST(LimitsDeclaredLength, DecodingKeepsRoomOnlyForItemsRead) {
+TEST(LimitsDeclaredLength, DecodingKeepsRoomOnlyForBytesPresent) {
   for (const Inflated& c : kInflated) {
     const std::string input = inflated(c);
     ov::mp::Reader r(input);
@@ -65,7 +64,7 @@ TEST(LimitsDeclaredLength, DecodingKeepsRoomOnlyForItemsRead) {
     ov::mp::Err e;
     EXPECT_FALSE(ov::mp::decode_value(r, v, e)) << c.name;
     EXPECT_EQ(e.text, ov::mp::kMarkerEof) << c.name;
-    EXPECT_EQ(excess_capacity(v), 0u) << c.name;
+    EXPECT_LE(total_capacity(v), 2 * input.size()) << c.name;
   }
 }
 
