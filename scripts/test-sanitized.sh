@@ -48,6 +48,8 @@ DESELECT=(
   "tests/python/test_query_depth.py::test_five_hundred_nested_not_on_a_small_stack"
   "tests/python/test_query_depth.py::test_two_hundred_fifty_nested_fusions_on_a_small_stack"
   "tests/python/test_query_depth.py::test_a_failure_deep_inside_is_returned_unchanged"
+  "tests/python/test_cep_requests.py::test_within_nests_until_the_depth_budget"
+  "tests/python/test_storage_series_requests.py::test_deep_expression_trees_on_a_small_stack"
 )
 args=()
 for t in "${DESELECT[@]}"; do args+=(--deselect "$t"); done
