@@ -24,6 +24,7 @@
 #include "protocol/ingest/source.hpp"
 #include "protocol/ingest/write_back.hpp"
 #include "protocol/knowledge/knowledge.hpp"
+#include "protocol/knowledge_rep/knowledge_rep.hpp"
 #include "protocol/market/market.hpp"
 #include "protocol/messaging/messaging.hpp"
 #include "protocol/mining/mining.hpp"
@@ -204,7 +205,7 @@ const Variant kVariants[kMethodCount] = {
     {"Fork", {}, U},
     {"DiffAgainst", {}, S, nullptr, &graph::kDiffAgainst},
     {"CompactNodesByType", {}, S, nullptr, &graph::kCompactNodesByType},
-    {"RunDatalogReasoning", {}, P},
+    {"RunDatalogReasoning", {}, S, nullptr, &knowledge_rep::kRunDatalogReasoning},
     {"ApplyChangeEnvelope", {}, S, nullptr, &change::kApplyChangeEnvelope},
     {"ApplyChangeEnvelopes", {}, S, nullptr, &change::kApplyChangeEnvelopes},
     {"ApplyChangeEnvelopeDraft", {}, S, nullptr, &change::kApplyChangeEnvelopeDraft},
@@ -428,20 +429,20 @@ const Variant kVariants[kMethodCount] = {
     {"SqlSourceBatch", {}, S, nullptr, &sql_source::kSqlSourceBatchParams},
     {"ImportSqliteFile", {}, S, nullptr, &storage::kImportSqliteFile},
     {"ExportSqliteFile", {}, S, nullptr, &storage::kExportSqliteFile},
-    {"AddTriples", {}, P},
+    {"AddTriples", {}, S, nullptr, &knowledge_rep::kAddTriples},
     {"GetRdf", {}, U},
-    {"RemoveTriples", {}, P},
+    {"RemoveTriples", {}, S, nullptr, &knowledge_rep::kRemoveTriples},
     {"DropNamedGraph", {}, U},
     {"Sparql", {}, S, nullptr, &query_lang::kSparql},
     {"SparqlVirtual", {}, S, nullptr, &query_lang::kSparqlVirtual},
-    {"OwlReason", {}, P},
-    {"OwlReasonDistributed", {}, P},
-    {"OwlExplain", {}, P},
-    {"RunRules", {}, P},
-    {"ShaclValidate", {}, P},
+    {"OwlReason", {}, S, nullptr, &knowledge_rep::kOwlReason},
+    {"OwlReasonDistributed", {}, S, nullptr, &knowledge_rep::kOwlReasonDistributed},
+    {"OwlExplain", {}, S, nullptr, &knowledge_rep::kOwlExplain},
+    {"RunRules", {}, S, nullptr, &knowledge_rep::kRunRules},
+    {"ShaclValidate", {}, S, nullptr, &knowledge_rep::kShaclValidate},
     {"OntologyInspect", {}, P},
-    {"IcvConfigure", {}, P},
-    {"ShexValidate", {}, P},
+    {"IcvConfigure", {}, S, nullptr, &knowledge_rep::kIcvConfigure},
+    {"ShexValidate", {}, S, nullptr, &knowledge_rep::kShexValidate},
     {"CdcRead", {}, S, nullptr, &messaging::kCdcRead},
     {"RegisterContinuousQuery", {}, S, nullptr, &messaging::kRegisterContinuousQuery},
     {"ReadContinuousQuery", {}, S, nullptr, &query_lang::kReadContinuousQuery},
