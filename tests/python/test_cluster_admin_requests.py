@@ -278,14 +278,14 @@ def test_the_threshold_is_written_as_a_double_without_a_range_check(given, writt
     ("Reconcile", (("graph_name", fixstr("g")),), "msgpack"),
     ("TelemetryDerive", (("from_ms", fixint(1)), ("to_ms", fixint(0)), ("streams", array(fixstr("s")))),
      "policy_msgpack"),
-])
+], ids=["Reconcile", "TelemetryDerive"])
 @pytest.mark.parametrize(("given", "written"), [
     (fixstr("héllo"), bin8("héllo".encode())),  # a str: its UTF-8 bytes
     (fixstr(""), bin8(b"")),
     (fixarray(0), bin8(b"")),
     (array(u8(0xc1), fixint(0)), bin8(b"\xc1\x00")),  # never checked to be MessagePack
     (bin32(b"\x01" * 300), b"\xc5\x01\x2c" + b"\x01" * 300),
-])
+], ids=["str", "empty-str", "empty-array", "byte-list", "300-bytes"])
 def test_documents_are_opaque_bytes_written_as_bin(name, rest, field, given, written):
     assert body(name, params(*rest, (field, given))) == canonical(name, *rest, (field, written))
 
