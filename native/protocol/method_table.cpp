@@ -9,6 +9,7 @@
 #include "protocol/analytics/analytics.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/capacity/capacity.hpp"
+#include "protocol/cluster/cluster.hpp"
 #include "protocol/change/params.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
@@ -128,7 +129,7 @@ const Variant kVariants[kMethodCount] = {
     {"DecayNode", {}, S, nullptr, &provenance::kDecayNode},
     {"DecayMemories", {}, S, nullptr, &provenance::kDecayMemories},
     {"EvictBelow", {}, S, nullptr, &provenance::kEvictBelow},
-    {"Maintain", {}, P},
+    {"Maintain", {}, S, nullptr, &cluster::kMaintain},
     {"SummaryChildren", {}, S, nullptr, &graph::kSummaryChildren},
     {"SummariesAtLevel", {}, S, nullptr, &provenance::kSummariesAtLevel},
     {"AddSceneObject", {}, P},
@@ -198,9 +199,9 @@ const Variant kVariants[kMethodCount] = {
     {"ClearLedger", {}, U},
     {"ApplyLedger", {}, S, nullptr, &change::kApplyLedger},
     {"AuditVerify", {}, U},
-    {"AuditAppend", {}, P},
-    {"AuditReadEvent", {}, P},
-    {"AuditProveInclusion", {}, P},
+    {"AuditAppend", {}, S, nullptr, &cluster::kAuditAppend},
+    {"AuditReadEvent", {}, S, nullptr, &cluster::kAuditReadEvent},
+    {"AuditProveInclusion", {}, S, nullptr, &cluster::kAuditProveInclusion},
     {"GetSubgraph", {}, S, nullptr, &graph::kGetSubgraph},
     {"Fork", {}, U},
     {"DiffAgainst", {}, S, nullptr, &graph::kDiffAgainst},
@@ -232,8 +233,8 @@ const Variant kVariants[kMethodCount] = {
     {"FleetCatalog", {}, S, nullptr, &connector::kFleetCatalog},
     {"PlacementRoute", {}, P},
     {"PlacementAdmin", {}, P},
-    {"Backup", {}, P},
-    {"Restore", {}, P},
+    {"Backup", {}, S, nullptr, &cluster::kBackup},
+    {"Restore", {}, S, nullptr, &cluster::kRestore},
     {"CreateChannel", {}, S, nullptr, &messaging::kCreateChannel},
     {"JoinChannel", {}, S, nullptr, &messaging::kJoinChannel},
     {"LeaveChannel", {}, S, nullptr, &messaging::kLeaveChannel},
@@ -245,9 +246,9 @@ const Variant kVariants[kMethodCount] = {
     {"Ping", {}, U},
     {"Health", {}, U},
     {"Shutdown", {}, U},
-    {"CancelRequest", {}, P},
-    {"ResourceStatsPage", {}, P},
-    {"Reconcile", {}, P},
+    {"CancelRequest", {}, S, nullptr, &cluster::kCancelRequest},
+    {"ResourceStatsPage", {}, S, nullptr, &cluster::kResourceStatsPage},
+    {"Reconcile", {}, S, nullptr, &cluster::kReconcile},
     {"ApplyMutation", {}, S, nullptr, &change::kApplyMutation},
     {"Vf2SubgraphMatch", {}, S, nullptr, &analytics::kVf2SubgraphMatch},
     {"ParseFile", {}, S, nullptr, &retrieval::kParseFile},
@@ -515,7 +516,7 @@ const Variant kVariants[kMethodCount] = {
     {"WorkOfferPut", {}, S, nullptr, &work::kWorkOfferPut},
     {"GapGet", {}, S, nullptr, &knowledge::kGapGet},
     {"GapList", {}, S, nullptr, &knowledge::kGapList},
-    {"TelemetryDerive", {}, P},
+    {"TelemetryDerive", {}, S, nullptr, &cluster::kTelemetryDerive},
     {"FinanceMarket", {}, S, nullptr, &market::kFinanceMarket},
     {"FinanceSignalModels", {}, S, nullptr, &market::kFinanceSignalModels},
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},

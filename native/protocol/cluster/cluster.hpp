@@ -10,4 +10,21 @@ namespace ov::protocol::cluster {
 extern const codec::Enum kFleetSkillType, kFleetOverrideField, kFleetOverride;
 extern const codec::Type t_fleet_skill_type, t_fleet_override_field, t_fleet_override;
 
+// ---- audit log, service administration, maintenance and telemetry ----
+// Params of the operations, each read from a map only (unknown keys refused)
+// and written with every field in declaration order.
+// AuditAppend: op, surface, params_sha256, status, request_id (texts, as the
+// caller gives them), audit_class (absent: ""); AuditReadEvent: seq (u64);
+// AuditProveInclusion: node_id, anchor_seq (optional u64, written as nil).
+extern const codec::Record kAuditAppend, kAuditReadEvent, kAuditProveInclusion;
+// Backup: destination, label (optional); Restore: source, target_shards (usize);
+// CancelRequest: target_req_id (u64); ResourceStatsPage: cursor (optional),
+// limit (usize, 128 when absent), summary (false when absent); Reconcile:
+// graph_name, msgpack (opaque bytes).
+extern const codec::Record kBackup, kRestore, kCancelRequest, kResourceStatsPage, kReconcile;
+// Maintain: ids, now_ms, half_life_ms, evict_threshold (f64), delete, all
+// required; TelemetryDerive: from_ms, to_ms, streams (absent: empty),
+// policy_msgpack (opaque bytes).
+extern const codec::Record kMaintain, kTelemetryDerive;
+
 }  // namespace ov::protocol::cluster
