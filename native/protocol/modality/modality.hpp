@@ -33,4 +33,10 @@ extern const codec::Type t_asr_op;
 // Params of Method::ServedModality and Method::Asr: { op }.
 extern const codec::Record kServedModality, kAsr;
 
+// ---- scene graph and screen observation
+
+// Params of AddSceneObject {pose_msgpack, parent?}, SetPose {node_id,
+// pose_msgpack}, Reparent {node_id, new_parent?} and ObserveScreen {obs_msgpack}.
+extern const codec::Record kAddSceneObject, kSetPose, kReparent, kObserveScreen;
+
 }  // namespace ov::protocol::modality
