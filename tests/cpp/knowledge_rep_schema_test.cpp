@@ -166,6 +166,8 @@ TEST(GraphSchema, Variants) {
       {schema(a({s("attach_pack"), s("pack/1")})), schema(kAttachPack.map())},
       {schema(kAttachApproved.map()), schema(kAttachApproved.map())},
       {schema(a({s("attach_approved"), s("s1"), kContract, s("l1"), s("d")})), schema(kAttachApproved.map())},
+      {schema(a({s("attach_approved"), s("s1"), kContract, s("l1")})),
+       schema(kAttachApproved.with("if_composed_digest", kNil).map())},
       {schema(kValidateRepair.without("if_composed_digest").map()), schema(kValidateRepair.map())},
       {schema(a({"04", s("s1"), a({m({s("b"), a({"c3", a({s("string"), s("null")})}), s("a"), a({"c2", "90"})})})})),
        schema(kValidateRepair.map())},
