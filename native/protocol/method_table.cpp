@@ -29,6 +29,7 @@
 #include "protocol/market/market.hpp"
 #include "protocol/messaging/messaging.hpp"
 #include "protocol/mining/mining.hpp"
+#include "protocol/modality/modality.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -132,9 +133,9 @@ const Variant kVariants[kMethodCount] = {
     {"Maintain", {}, S, nullptr, &cluster::kMaintain},
     {"SummaryChildren", {}, S, nullptr, &graph::kSummaryChildren},
     {"SummariesAtLevel", {}, S, nullptr, &provenance::kSummariesAtLevel},
-    {"AddSceneObject", {}, P},
-    {"SetPose", {}, P},
-    {"Reparent", {}, P},
+    {"AddSceneObject", {}, S, nullptr, &modality::kAddSceneObject},
+    {"SetPose", {}, S, nullptr, &modality::kSetPose},
+    {"Reparent", {}, S, nullptr, &modality::kReparent},
     {"WorldTransform", {}, S, nullptr, &graph::kWorldTransform},
     {"SceneChildren", {}, S, nullptr, &graph::kSceneChildren},
     {"StartTrajectory", {}, S, nullptr, &evolution::kStartTrajectory},
@@ -254,11 +255,11 @@ const Variant kVariants[kMethodCount] = {
     {"ParseFile", {}, S, nullptr, &retrieval::kParseFile},
     {"ParseFiles", {}, S, nullptr, &retrieval::kParseFiles},
     {"IndexRepository", {}, S, nullptr, &retrieval::kIndexRepository},
-    {"ObserveScreen", {}, P},
+    {"ObserveScreen", {}, S, nullptr, &modality::kObserveScreen},
     {"AddEmbedding", {}, S, nullptr, &retrieval::kAddEmbedding},
     {"SemanticSearch", {}, S, nullptr, &retrieval::kSemanticSearch},
     {"Discover", {}, S, nullptr, &knowledge::kDiscover},
-    {"MatchOntologyTerms", {}, P},
+    {"MatchOntologyTerms", {}, S, nullptr, &knowledge_rep::kMatchOntologyTerms},
     {"BatchL2Normalize", {}, S, nullptr, &retrieval::kBatchL2Normalize},
     {"FinanceOptimizePortfolio", {}, S, nullptr, &finance::kFinanceOptimizePortfolio},
     {"FinanceRiskParity", {}, S, nullptr, &finance::kFinanceRiskParity},
@@ -441,7 +442,7 @@ const Variant kVariants[kMethodCount] = {
     {"OwlExplain", {}, S, nullptr, &knowledge_rep::kOwlExplain},
     {"RunRules", {}, S, nullptr, &knowledge_rep::kRunRules},
     {"ShaclValidate", {}, S, nullptr, &knowledge_rep::kShaclValidate},
-    {"OntologyInspect", {}, P},
+    {"OntologyInspect", {}, S, nullptr, &knowledge_rep::kOntologyInspect},
     {"IcvConfigure", {}, S, nullptr, &knowledge_rep::kIcvConfigure},
     {"ShexValidate", {}, S, nullptr, &knowledge_rep::kShexValidate},
     {"CdcRead", {}, S, nullptr, &messaging::kCdcRead},
@@ -494,9 +495,9 @@ const Variant kVariants[kMethodCount] = {
     {"SourceIngest", {}, S, nullptr, &ingest::kSourceIngest},
     {"SourceIngestStatus", {}, S, nullptr, &ingest::kSourceIngestStatus},
     {"WriteBack", {}, S, nullptr, &ingest::kWriteBack},
-    {"GraphSchema", {}, P},
+    {"GraphSchema", {}, S, nullptr, &knowledge_rep::kGraphSchema},
     {"GraphSchemaList", {}, U},
-    {"GraphSchemaClasses", {}, P},
+    {"GraphSchemaClasses", {}, S, nullptr, &knowledge_rep::kGraphSchemaClasses},
     {"MutationOutbox", {}, S, nullptr, &outbox::kMutationOutbox},
     {"EdgeIndex", {}, S, nullptr, &retrieval::kEdgeIndex},
     {"EdgeSearch", {}, S, nullptr, &retrieval::kEdgeSearch},

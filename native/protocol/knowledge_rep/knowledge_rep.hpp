@@ -27,4 +27,18 @@ extern const codec::Record kOwlReason, kOwlReasonDistributed, kOwlExplain;
 // Rules and Datalog reasoning.
 extern const codec::Record kRunRules, kRunDatalogReasoning;
 
+// ---- ontology inspection, term matching and the graph schema ----
+
+// OntologyTermKind: class | object_property | datatype_property |
+// annotation_property | property (external unit enum, written as the bare name).
+extern const codec::Enum kOntologyTermKind;
+extern const codec::Type t_ontology_term_kind;
+// GraphSchemaOp, tagged by "op" with the fields beside the tag: attach |
+// attach_pack | detach | attach_approved | validate_repair.
+extern const codec::Enum kGraphSchemaOp;
+extern const codec::Type t_graph_schema_op;
+// Params of OntologyInspect {documents, source_ids}, MatchOntologyTerms {query},
+// GraphSchema {op} and GraphSchemaClasses {kind, cursor, limit}.
+extern const codec::Record kOntologyInspect, kMatchOntologyTerms, kGraphSchema, kGraphSchemaClasses;
+
 }  // namespace ov::protocol::knowledge_rep
