@@ -185,6 +185,11 @@ TEST(ServedModalityOp, Modality) {
       {m({s("operation"), s("capabilities"), "01", s("video")}),
        err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {a({s("capabilities"), s("video"), "00"}), err("invalid length 2, expected 1 element in sequence")},
+      // field keys: 8- and 64-bit indexes only
+      {m({s("operation"), s("stats"), "cc00", s("video")}), video},
+      {m({s("operation"), s("stats"), "cf0000000000000000", s("video")}), video},
+      {m({s("operation"), s("stats"), "cd0000", s("video")}), err("invalid type: integer `0`, expected field identifier")},
+      {m({s("operation"), s("stats"), "c2", s("video")}), err("invalid type: boolean `false`, expected field identifier")},
   });
 }
 
@@ -284,6 +289,10 @@ TEST(ServedNativePredicate, WorkedBytes) {
       // beyond the 32-bit range: an infinity
       {pred("audio_window", audio.with("minimum_rms", "cb7fefffffffffffff")),
        pred("audio_window", audio.with("minimum_rms", "ca7f800000"))},
+      // a NaN keeps its sign when narrowed
+      {pred("audio_window", audio.with("minimum_rms", "cbfff8000000000000")),
+       pred("audio_window", audio.with("minimum_rms", "caffc00000"))},
+      {pred("audio_window", audio.with("minimum_rms", "c0")), err("invalid type: unit value, expected f32")},
       // a window running backwards is kept
       {pred("audio_window", audio.with("start_ms", "05")), pred("audio_window", audio.with("start_ms", "05"))},
   });
