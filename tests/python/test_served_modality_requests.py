@@ -216,8 +216,8 @@ PREDICATES = {
 def internal(draw, tag: str, fields) -> tuple[object, dict]:
     """A variant tagged by `tag` with its fields drawn: sent as a map in any order (the tag
     anywhere) or as the sequence of tag and values; written as the map, tag first."""
-    wire, spec = fields
-    values = [(name, draw(strategy)) for name, strategy in spec]
+    wire, declared = fields
+    values = [(name, draw(strategy)) for name, strategy in declared]
     written = {tag: wire, **dict(values)}
     if draw(st.booleans()):
         return [wire] + [v for _, v in values], written
@@ -251,8 +251,8 @@ def served_op(draw) -> tuple[object, dict]:
         "authority": (),
     }
     wire = draw(st.sampled_from(sorted(ops)))
-    spec = tuple((name, st.just(value)) for name, value in ops[wire])
-    sent, written = draw(internal("operation", (wire, spec)))
+    declared = tuple((name, st.just(value)) for name, value in ops[wire])
+    sent, written = draw(internal("operation", (wire, declared)))
     if wire == "native_query":
         written["predicate"] = predicate[1]
     if wire == "ingest_stream":
