@@ -1,4 +1,5 @@
-// Cluster control: so far the fleet overrides that the fleet catalog carries.
+// Cluster control: fleet overrides, sharding and the catalog, Raft membership and
+// placement, the audit log, service administration, maintenance and telemetry.
 #pragma once
 
 #include "codec/schema.hpp"
