@@ -110,6 +110,24 @@ TEST(KnowledgeRepTriples, RdfObjectForms) {
       {a({s("literal"), s("v"), "c0", "c0", s("x")}), err("invalid length 4, expected 3 elements in sequence")},
       {"90", err("missing field `kind`")},
       {s("iri"), err("invalid type: string \"iri\", expected internally tagged enum RdfObject")},
+      // The other entries of a map are set aside unread until the tag is known: a faulty body
+      // value, a repeated body key or a key no body field takes never hides a tag fault.
+      {m({s("lexical"), "01", s("kind"), s("blank")}), err("unknown variant `blank`, expected `iri` or `literal`")},
+      {m({s("lexical"), "01"}), err("missing field `kind`")},
+      {m({s("iri"), s("a"), s("iri"), s("b")}), err("missing field `kind`")},
+      {m({"c0", "01", s("kind"), s("literal")}), err("invalid type: unit value, expected field identifier")},
+      {m({s("lexical"), "01", s("kind"), s("literal")}), err("invalid type: integer `1`, expected a string")},
+      // The tag value is read when its key is met, before a second tag key is.
+      {m({s("kind"), s("bnode"), s("kind"), s("iri")}), err("unknown variant `bnode`, expected `iri` or `literal`")},
+      // Only the name "kind" is the tag: an integer key belongs to the body, as its field index.
+      {m({"00", s("o"), s("kind"), s("iri")}), iri("o")},
+      {m({"cc00", s("iri")}), err("missing field `kind`")},
+      {m({s("Kind"), s("iri"), s("iri"), s("o")}), err("missing field `kind`")},
+      // A tag of bytes that are not UTF-8 is shown with the replacement character.
+      {m({s("kind"), "c40278ff"}), err("unknown variant `x\xEF\xBF\xBD`, expected `iri` or `literal`")},
+      {m({s("kind"), "c3"}), err("invalid type: boolean `true`, expected variant identifier")},
+      {a({"c0", s("o")}), err("invalid type: unit value, expected variant identifier")},
+      {a({"cc01", s("v")}), literal("v")},
   });
 }
 
