@@ -10,6 +10,7 @@
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/change/params.hpp"
+#include "protocol/cluster/cluster.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
 #include "protocol/connector/fleet.hpp"
@@ -216,21 +217,21 @@ const Variant kVariants[kMethodCount] = {
     {"CreateGraph", {}, S, nullptr, &graph::kCreateGraph},
     {"DeleteGraph", {}, S, nullptr, &graph::kDeleteGraph},
     {"ListGraphs", {}, U},
-    {"Reshard", {}, P},
-    {"CatalogAssign", {}, P},
-    {"CatalogReassign", {}, P},
-    {"CatalogRemove", {}, P},
+    {"Reshard", {}, S, nullptr, &cluster::kReshard},
+    {"CatalogAssign", {}, S, nullptr, &cluster::kCatalogAssign},
+    {"CatalogReassign", {}, S, nullptr, &cluster::kCatalogReassign},
+    {"CatalogRemove", {}, S, nullptr, &cluster::kCatalogRemove},
     {"CatalogList", {}, U},
-    {"RebalancePlan", {}, P},
-    {"RebalanceExecute", {}, P},
-    {"RaftAddLearner", {}, P},
-    {"RaftChangeMembership", {}, P},
+    {"RebalancePlan", {}, S, nullptr, &cluster::kRebalancePlan},
+    {"RebalanceExecute", {}, S, nullptr, &cluster::kRebalanceExecute},
+    {"RaftAddLearner", {}, S, nullptr, &cluster::kRaftAddLearner},
+    {"RaftChangeMembership", {}, S, nullptr, &cluster::kRaftChangeMembership},
     {"ClusterMembers", {}, U},
     {"RegisterServer", {}, S, nullptr, &connector::kRegisterServer},
     {"ListRegisteredServers", {}, S, nullptr, &connector::kListRegisteredServers},
     {"FleetCatalog", {}, S, nullptr, &connector::kFleetCatalog},
-    {"PlacementRoute", {}, P},
-    {"PlacementAdmin", {}, P},
+    {"PlacementRoute", {}, S, nullptr, &cluster::kPlacementRoute},
+    {"PlacementAdmin", {}, S, nullptr, &cluster::kPlacementAdmin},
     {"Backup", {}, P},
     {"Restore", {}, P},
     {"CreateChannel", {}, S, nullptr, &messaging::kCreateChannel},
