@@ -28,6 +28,7 @@
 #include "protocol/market/market.hpp"
 #include "protocol/messaging/messaging.hpp"
 #include "protocol/mining/mining.hpp"
+#include "protocol/modality/modality.hpp"
 #include "protocol/outbox/outbox.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/query_lang/query_lang.hpp"
@@ -213,7 +214,7 @@ const Variant kVariants[kMethodCount] = {
     {"GetChangeEnvelope", {}, S, nullptr, &change::kGetChangeEnvelope},
     {"GetContentVersion", {}, S, nullptr, &change::kGetContentVersion},
     {"GetChangeCursor", {}, S, nullptr, &change::kGetChangeCursor},
-    {"ServedModality", {}, P},
+    {"ServedModality", {}, S, nullptr, &modality::kServedModality},
     {"CreateGraph", {}, S, nullptr, &graph::kCreateGraph},
     {"DeleteGraph", {}, S, nullptr, &graph::kDeleteGraph},
     {"ListGraphs", {}, U},
@@ -350,7 +351,7 @@ const Variant kVariants[kMethodCount] = {
     {"AnalyticsJob", {}, S, nullptr, &analytics::kAnalyticsJob},
     {"Statechart", {}, S, nullptr, &storage::kStatechart},
     {"Quantum", {}, S, nullptr, &solver::kQuantum},
-    {"Asr", {}, P},
+    {"Asr", {}, S, nullptr, &modality::kAsr},
     {"Viz", {}, P},
     {"Sql", {}, S, nullptr, &query_lang::kSql},
     {"CypherQuery", {}, S, nullptr, &query_lang::kCypherQuery},
