@@ -352,7 +352,7 @@ const Variant kVariants[kMethodCount] = {
     {"Statechart", {}, S, nullptr, &storage::kStatechart},
     {"Quantum", {}, S, nullptr, &solver::kQuantum},
     {"Asr", {}, S, nullptr, &modality::kAsr},
-    {"Viz", {}, P},
+    {"Viz", {}, S, nullptr, &modality::kViz},
     {"Sql", {}, S, nullptr, &query_lang::kSql},
     {"CypherQuery", {}, S, nullptr, &query_lang::kCypherQuery},
     {"GraphQl", {}, S, nullptr, &query_lang::kGraphQl},
