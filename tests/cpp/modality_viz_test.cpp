@@ -88,6 +88,9 @@ TEST(ModalityVizParams, Operation) {
       {viz("81" + s("RenderProvenance") + "91" + s("r1")), provenance},
       {viz("81" + s("RenderProvenance") + "82" + s("result_ref") + s("r1") + s("note") + "d40100"), provenance},
       {viz("81" + s("RenderProvenance") + "82" "05" "d40100" "00" + s("r1")), provenance},
+      // Open records skip unknown names and indexes, but an index of another width is no key at all.
+      {viz("81" + s("RenderProvenance") + "82" "cd0000" + s("r1") + "00" + s("r1")),
+       err("invalid type: integer `0`, expected field identifier")},
       {viz("81" + s("RenderProvenance") + "90"),
        err("invalid length 0, expected struct variant VizOp::RenderProvenance with 1 element")},
       {viz("81" + s("RenderProvenance") + "92" + s("r1") + s("r2")), err("invalid length 2, expected 1 element in sequence")},
