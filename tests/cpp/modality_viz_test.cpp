@@ -22,7 +22,7 @@ const ov::codec::Type& kMethod = ov::protocol::t_method;
 std::string viz(const std::string& op) { return method_body("Viz", "81" + s("op") + op); }
 std::string render(const std::string& request) { return viz("81" + s("Render") + request); }
 
-// The render request of the worked example: an empty specification, no dataset,
+// A render request: an empty `spec_json` object, no dataset,
 // 640 x 480, svg, at most 1000 primitives and 65536 bytes, an empty reference.
 const std::string kRenderParams =
     "81a26f7081a652656e64657288a9737065635f6a736f6e80a764617461736574c0a877696474685f7078cd0280a9"
@@ -216,7 +216,7 @@ TEST(ModalityVizParams, InlineColumns) {
   });
 }
 
-TEST(ModalityVizParams, Specification) {
+TEST(ModalityVizParams, SpecJson) {
   const auto spec = [](const std::string& json) { return render(request_map(json, "c0")); };
   ov::test::check(kMethod, {
       // Keys ascend by their bytes; the later duplicate wins; NaN becomes nil.

@@ -3,7 +3,7 @@
 The params map holds `op` alone: `Render` with a render request, the bare `CapabilityMatrix`, or
 `RenderProvenance` with a result reference, keyed by their names. The render request and the
 records of the struct variants skip keys they do not declare and may arrive as the sequence of
-their values; the specification is a lenient JSON value, inline columns a map by name. The tests
+their values; `spec_json` is a lenient JSON value, inline columns a map by name. The tests
 check the documented bytes, the spellings and refusals of each part, and the fixed point.
 """
 
@@ -193,7 +193,7 @@ def test_float_columns_keep_every_double():
     (Raw(b"\x81" + bin8(b"a") + b"\x01"), "invalid type: byte array, expected a string key"),
 ], ids=["ascending", "later-wins", "nan", "single-infinity", "signed-5", "signed-minus-1", "later-bin-key",
         "bin-value", "bin-inside", "bin-first-key"])
-def test_specification(spec, written):
+def test_spec_json(spec, written):
     given = render(render_request(spec=spec))
     if " expected " in written:
         assert value_error("Viz", given) == written

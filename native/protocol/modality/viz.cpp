@@ -1,11 +1,11 @@
-// Visualisation rendering: draw a chart described by a JSON specification over a
+// Visualisation rendering: draw a chart described by a JSON value (`spec_json`) over a
 // dataset into a PNG, SVG or PDF image of a given size, within caps on drawn
 // primitives and output bytes; ask for the capability matrix; ask for the
 // provenance of an earlier render. Nothing is rendered here.
 //
 // The operation is keyed by its name, {"Render": request}. The request and the
 // records of the struct variants skip keys they do not know and may arrive as
-// the sequence of their values. The specification is a structured JSON value
+// the sequence of their values. `spec_json` is a structured JSON value
 // (an object's later duplicate wins, a NaN becomes null); inline columns are a
 // map from name to column, the later of two equal names winning. Sizes, caps,
 // counts and seeds are carried as given, 0 included; dataset and result
