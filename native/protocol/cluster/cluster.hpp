@@ -27,5 +27,21 @@ extern const codec::Record kBackup, kRestore, kCancelRequest, kResourceStatsPage
 // required; TelemetryDerive: from_ms, to_ms, streams (absent: empty),
 // policy_msgpack (opaque bytes).
 extern const codec::Record kMaintain, kTelemetryDerive;
+// ---- sharding, catalog, rebalancing, Raft membership and placement ----
+// Params records, each read from a map only. Reshard {graph, to_shard};
+// CatalogAssign {graph, shard, optional node}; CatalogReassign {graph, shard};
+// CatalogRemove {graph} (the trigger listing's shape); RebalancePlan and
+// RebalanceExecute share {optional tolerance, optional max_moves}.
+extern const codec::Record kReshard, kCatalogAssign, kCatalogReassign, kCatalogRemove, kRebalancePlan,
+    kRebalanceExecute;
+// RaftAddLearner {optional group, node_id, addr}; RaftChangeMembership
+// {optional group, voters}; PlacementRoute {request}; PlacementAdmin {op}.
+extern const codec::Record kRaftAddLearner, kRaftChangeMembership, kPlacementRoute, kPlacementAdmin;
+// PlacementRouteRequest: schema_version ("1", externally tagged), tenant_ref,
+// partition_ref, client_epoch; a map or a sequence. PlacementAdminOp: assign,
+// move, abort_move, tagged by "operation" with the fields beside the tag.
+extern const codec::Record kPlacementRouteRequest;
+extern const codec::Enum kPlacementRouteSchemaVersion, kPlacementAdminOp;
+extern const codec::Type t_placement_route_request, t_placement_route_schema_version, t_placement_admin_op;
 
 }  // namespace ov::protocol::cluster

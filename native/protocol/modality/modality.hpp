@@ -38,5 +38,23 @@ extern const codec::Record kServedModality, kAsr;
 // Params of AddSceneObject {pose_msgpack, parent?}, SetPose {node_id,
 // pose_msgpack}, Reparent {node_id, new_parent?} and ObserveScreen {obs_msgpack}.
 extern const codec::Record kAddSceneObject, kSetPose, kReparent, kObserveScreen;
+// ---- visualisation rendering
+
+// VizOp: Render(VizRenderRequest) | CapabilityMatrix | RenderProvenance
+// {result_ref} (external, keyed by the UpperCamel names).
+extern const codec::Enum kVizOp;
+extern const codec::Type t_viz_op;
+// VizRenderRequest: spec_json (lenient JSON value), dataset (optional, nil when
+// none), width_px, height_px, format, max_primitives, max_bytes, dataset_ref;
+// open, a map or a sequence.
+extern const codec::Record kVizRenderRequest;
+extern const codec::Type t_viz_render_request;
+// VizFormat: png | svg | pdf. VizDatasetSource: InlineColumns {columns} |
+// SyntheticScatterClusters {row_count, clusters, seed} | SyntheticGraph
+// {node_count, edge_count, seed}. VizColumn: F64([f64]) | Utf8([text]).
+extern const codec::Enum kVizFormat, kVizDatasetSource, kVizColumn;
+extern const codec::Type t_viz_format, t_viz_dataset_source, t_viz_column;
+// Params of Method::Viz: { op }.
+extern const codec::Record kViz;
 
 }  // namespace ov::protocol::modality
