@@ -105,6 +105,9 @@ TEST(ClusterAuditParams, Refusals) {
        err("unknown field `Op`, expected " + append_names)},
       {append(m({s("surface"), s("a"), s("surface"), "c0"})), err("duplicate field `surface`")},
       {read_event(m({s("sequence"), "01"})), err("unknown field `sequence`, expected `seq`")},
+      // A field named once by text and once by index (or bin) is the same field twice.
+      {read_event(m({s("seq"), "01", "00", "02"})), err("duplicate field `seq`")},
+      {read_event(m({"cf0000000000000000", "01", b("seq"), "02"})), err("duplicate field `seq`")},
       {read_event(m({"01", "01"})), err("invalid value: integer `1`, expected field index 0 <= i < 1")},
       {read_event("91" "01"), err("invalid type: sequence, expected struct variant Method::AuditReadEvent")},
       {read_event("80"), err("missing field `seq`")},
@@ -221,6 +224,12 @@ const Entries kMaintain{{{"ids", a({s("a")})},
                          {"evict_threshold", d(0.5)},
                          {"delete", "c2"}}};
 std::string maintain(const std::string& params) { return method_body("Maintain", params); }
+// Sixteen one-letter ids, one more than a fixarray holds.
+std::string sixteen_ids() {
+  std::string out;
+  for (int k = 0; k < 16; ++k) out += s("a");
+  return out;
+}
 const Entries kTelemetry{{{"from_ms", "0a"}, {"to_ms", "14"}, {"streams", a({s("cpu"), s("mem")})},
                           {"policy_msgpack", "c40180"}}};
 std::string telemetry(const std::string& params) { return method_body("TelemetryDerive", params); }
@@ -239,6 +248,9 @@ TEST(ClusterMaintenanceParams, WorkedBodies) {
       {maintain(kMaintain.keyed("evict_threshold", "03")), maintain(kMaintain.map())},
       {maintain(kMaintain.keyed("ids", b("ids"))), maintain(kMaintain.map())},
       {maintain(kMaintain.with("ids", "90").map()), maintain(kMaintain.with("ids", "90").map())},
+      // Sixteen ids sent under a 32-bit header: written under the 16-bit one.
+      {maintain(kMaintain.with("ids", "dd00000010" + sixteen_ids()).map()),
+       maintain(kMaintain.with("ids", "dc0010" + sixteen_ids()).map())},
       {maintain(kMaintain.with("ids", a({s("x"), b("x"), s("")})).map()),
        maintain(kMaintain.with("ids", a({s("x"), s("x"), s("")})).map())},
       // The threshold is widened to a double from an integer or a single.
@@ -287,6 +299,7 @@ TEST(ClusterMaintenanceParams, Refusals) {
       {maintain(kMaintain.with("evict_threshold", "c0").map()), err("invalid type: unit value, expected f64")},
       // Names match case-sensitively; a bin name is shown with invalid bytes replaced.
       {maintain(kMaintain.keyed("delete", s("Delete"))), err("unknown field `Delete`, expected " + maintain_names)},
+      {maintain(kMaintain.keyed("delete", b("Delete"))), err("unknown field `Delete`, expected " + maintain_names)},
       {maintain(m({b("ids\xff"), "90"})), err("unknown field `ids\xef\xbf\xbd`, expected " + maintain_names)},
       {maintain(m({"05", "c2"})), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
       {maintain(m({"cf0000000000000005", "c2"})), err("invalid value: integer `5`, expected field index 0 <= i < 5")},
@@ -334,6 +347,16 @@ TEST(ClusterCarriedRecords, ThrottleStepAsWorked) {
       // A unit payload may also be the empty map (kept: the enumeration rule of every unit variant).
       {kStep.with("action", m({s("recovered"), "80"})).map(), kStep.with("action", s("recovered")).map()},
       {"98" + kStep.values(8), err("invalid length 8, expected struct ThrottleActionRecord with 9 elements")},
+      {kStep.seq_plus("05", 1), err("invalid length 10, expected 9 elements in sequence")},
+      // A variant index key in the 8- or 64-bit form names the variant; the 16-bit form is no identifier.
+      {kStep.with("action", m({"cc01", "c0"})).map(), kStep.with("action", s("recovered")).map()},
+      {kStep.with("reason", m({"cf0000000000000004", "c0"})).map(), kStep.with("reason", s("cooling_down")).map()},
+      {kStep.with("action", m({"cd0002", "c0"})).map(), err("invalid type: integer `2`, expected variant identifier")},
+      {kStep.with("action", m({s("held"), "c0", s("narrowed"), "c0"})).map(),
+       err("invalid value: map, expected map with a single key")},
+      {kStep.with("reason", m({s("at_ceiling"), "c0"})).map(),
+       err("unknown variant `at_ceiling`, expected one of `error_budget_exceeded`, `healthy_window`, "
+           "`insufficient_samples`, `within_budget`, `cooling_down`, `at_floor`, `at_declared_ceiling`")},
       {kStep.with("action", "00").map(), err("invalid type: integer `0`, expected string or map")},
       {kStep.with("action", b("held")).map(), err("invalid type: byte array, expected string or map")},
       {kStep.with("action", m({"03", "c0"})).map(), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
@@ -366,7 +389,10 @@ TEST(ClusterCarriedRecords, ResourceObservationInsideATrainingRun) {
       {run(a({"cd05dc", "00", "ce00100000"})).map(), written},
       {run(m({s("peak_memory_bytes"), "cf0000000000100000", s("gpu_seconds"), "d000", s("wall_ms"), "cd05dc"})).map(),
        written},
+      {run(m({"02", "ce00100000", "00", "cd05dc", "01", "00"})).map(), written},
       {run(a({"cd05dc", "00"})).map(), err("invalid length 2, expected struct ResourceObservation with 3 elements")},
+      {run(a({"cd05dc", "00", "ce00100000", "00"})).map(), err("invalid length 4, expected 3 elements in sequence")},
+      {run(m({"03", "00"})).map(), err("invalid value: integer `3`, expected field index 0 <= i < 3")},
       {run(m({s("wall_ms"), "00", s("gpu_seconds"), d(1.0), s("peak_memory_bytes"), "00"})).map(),
        err("invalid type: floating point `1.0`, expected u64")},
   };

@@ -27,6 +27,7 @@ from request_frames import (
     TRUE,
     array,
     bin8,
+    bin16,
     bin32,
     canonical_body,
     f32,
@@ -285,7 +286,9 @@ def test_the_threshold_is_written_as_a_double_without_a_range_check(given, writt
     (fixarray(0), bin8(b"")),
     (array(u8(0xc1), fixint(0)), bin8(b"\xc1\x00")),  # never checked to be MessagePack
     (bin32(b"\x01" * 300), b"\xc5\x01\x2c" + b"\x01" * 300),
-], ids=["str", "empty-str", "empty-array", "byte-list", "300-bytes"])
+    (bin16(b"\x02" * 65535), b"\xc5\xff\xff" + b"\x02" * 65535),
+    (bin32(b"\x03" * 65536), b"\xc6\x00\x01\x00\x00" + b"\x03" * 65536),
+], ids=["str", "empty-str", "empty-array", "byte-list", "300-bytes", "65535-bytes", "65536-bytes"])
 def test_documents_are_opaque_bytes_written_as_bin(name, rest, field, given, written):
     assert body(name, params(*rest, (field, given))) == canonical(name, *rest, (field, written))
 
