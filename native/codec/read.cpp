@@ -577,9 +577,8 @@ bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out
     case Form::Newtype:
       out.kids.resize(1);
       return read_rest_as(*var.payload, rest, out.kids[0], c);
-    case Form::Pending: break;
   }
-  return c.err.fail("variant `" + std::string(var.wire) + "` of " + std::string(en.name) + " is not supported by this build");
+  return false;  // every form is handled above
 }
 
 bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
@@ -648,9 +647,8 @@ bool read_external(const Enum& en, Value& v, Node& out, Ctx& c) {
         return c.err.fail(invalid_type(unexpected(*payload), "struct variant"));
       out.kids.resize(1);
       return read_record(*var.rec, *payload, out.kids[0], c);
-    case Form::Pending: break;
   }
-  return c.err.fail("variant `" + std::string(var.wire) + "` of " + std::string(en.name) + " is not supported by this build");
+  return false;  // every form is handled above
 }
 
 // The expecting text of an adjacently tagged map's keys, built on the error path only.
@@ -787,11 +785,8 @@ bool read_variant_content(const Enum& en, std::uint32_t idx, Value* content, Nod
       out.kids.resize(1);
       if (var.form == Form::Newtype) return read(*var.payload, *content, out.kids[0], c);
       return read_record(*var.rec, *content, out.kids[0], c);
-    case Form::Pending:
-      if (!content) return c.err.fail(missing_field(en.content));
-      break;
   }
-  return c.err.fail("operation `" + std::string(var.wire) + "` is not supported by this build");
+  return false;  // every form is handled above
 }
 
 bool read_enum(const Enum& en, Value& v, Node& out, Ctx& c) {

@@ -123,7 +123,7 @@ struct Record {
 };
 
 enum class Repr : std::uint8_t { External, Internal, Adjacent };
-enum class Form : std::uint8_t { Unit, Newtype, Struct, Pending };
+enum class Form : std::uint8_t { Unit, Newtype, Struct };
 
 struct Variant {
   std::string_view wire;   // the name on the wire

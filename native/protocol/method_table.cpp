@@ -1,7 +1,6 @@
 // The 466 operations of a request, in their fixed order: an operation's position
 // is its index on the wire, in the params dispatch and in the writer. Operations
-// without parameters are unit variants; operations whose parameter records have
-// not been declared yet refuse their params with a clear message.
+// without parameters are unit variants; every other one names its params record.
 #include "protocol/method.hpp"
 
 #include "protocol/access/access.hpp"
@@ -51,7 +50,6 @@ using codec::Variant;
 namespace {
 
 constexpr Form U = Form::Unit;
-constexpr Form P = Form::Pending;
 constexpr Form S = Form::Struct;
 
 const Variant kVariants[kMethodCount] = {

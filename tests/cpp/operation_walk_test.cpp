@@ -4,8 +4,7 @@
 // from the declarations themselves (required fields only, the least value of
 // each kind, the first variant of an enumeration); the few operations whose
 // checks refuse that value carry hand-written field values below, each with its
-// reason. The operations that fail are exactly the table's rows whose params
-// are not declared yet, so the walk covers each operation as it is declared.
+// reason. Every operation must pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,7 +151,7 @@ bool variant_value(const Enum& en, const Variant& var, std::string& out, int dep
 // The first variant (in declaration order) that has a value within the depth budget.
 bool enum_value(const Enum& en, std::string& out, int depth) {
   for (const Variant& var : en.variants)
-    if (var.form != Form::Pending && variant_value(en, var, out, depth)) return true;
+    if (variant_value(en, var, out, depth)) return true;
   return false;
 }
 
@@ -164,7 +163,6 @@ bool flat_entries(const Type& type, Entries& out, int depth) {
     case K::Enum: {
       if (type.enm->repr != Repr::Internal) return false;
       for (const Variant& var : type.enm->variants) {
-        if (var.form == Form::Pending) continue;
         Entries e{{str(type.enm->tag), str(var.wire)}};
         if (var.form == Form::Struct && !record_entries(*var.rec, e, depth + 1)) continue;
         if (var.form == Form::Newtype && !flat_entries(*var.payload, e, depth + 1)) continue;
@@ -270,13 +268,12 @@ bool build_params(const Variant& var, const Override* o, std::string& params) {
 
 // ---- running an operation through a request frame
 
-// The params to send for an operation: none for a unit operation, the empty map
-// for one not declared yet, else its override or the value built from its record.
+// The params to send for an operation: none for a unit operation, else its
+// override or the value built from its record.
 bool params_for(const Variant& var, std::string& params) {
-  switch (var.form) {
-    case Form::Unit: params.clear(); return true;
-    case Form::Pending: params = t::M(0); return true;
-    default: break;
+  if (var.form == Form::Unit) {
+    params.clear();
+    return true;
   }
   return build_params(var, override_for(var.wire), params);
 }
@@ -374,12 +371,11 @@ TEST(OperationWalk, OverridesNameDeclaredOperationsThatNeedThem) {
   }
 }
 
-TEST(OperationWalk, EveryDeclaredOperationReadsAndWritesItsSmallestParams) {
-  std::vector<std::string> failed, pending;
+TEST(OperationWalk, EveryOperationReadsAndWritesItsSmallestParams) {
+  std::vector<std::string> failed;
   std::map<std::string, std::string> why;
   for (const Variant& var : kOps.variants) {
     const std::string op(var.wire);
-    if (var.form == Form::Pending) pending.push_back(op);
     std::string params;
     if (!params_for(var, params)) {
       failed.push_back(op);
@@ -399,22 +395,12 @@ TEST(OperationWalk, EveryDeclaredOperationReadsAndWritesItsSmallestParams) {
     }
   }
 
-  // Exactly the undeclared operations fail, each with the not-yet-supported refusal.
-  std::string unexpected;
-  for (const std::string& op : failed)
-    if (std::find(pending.begin(), pending.end(), op) == pending.end()) unexpected += "\n  " + op + ": " + why[op];
-  EXPECT_TRUE(unexpected.empty()) << "declared operations that refuse their smallest params (fix the fault, or "
-                                     "add an override with its reason):"
-                                  << unexpected;
-  EXPECT_EQ(failed, pending);
-  for (const std::string& op : pending) {
-    const auto it = why.find(op);
-    ASSERT_NE(it, why.end()) << op << " is not declared yet but accepted its params";
-    EXPECT_EQ(it->second.substr(0, it->second.find('\n')),
-              "request frame does not decode as a typed Request: operation `" + op +
-                  "` is not supported by this build")
-        << op;
-  }
+  // Every operation passes.
+  std::string refused;
+  for (const std::string& op : failed) refused += "\n  " + op + ": " + why[op];
+  EXPECT_TRUE(failed.empty()) << "operations that refuse their smallest params (fix the fault, or add an "
+                                 "override with its reason):"
+                              << refused;
 }
 
 }  // namespace
