@@ -61,6 +61,8 @@ TEST(SceneParams, BlobsKeepTheirBytes) {
       {added(a({"01", "cd0100"}), kNil), err("invalid value: integer `256`, expected u8")},
       {added(a({"ff"}), kNil), err("invalid value: integer `-1`, expected u8")},
       {added(a({s("x")}), kNil), err("invalid type: string \"x\", expected u8")},
+      {added(a({"cb3ff0000000000000"}), kNil), err("invalid type: floating point `1.0`, expected u8")},
+      {added(a({"c3"}), kNil), err("invalid type: boolean `true`, expected u8")},
       {added(kNil, kNil), err("invalid type: unit value, expected byte array")},
       {added("01", kNil), err("invalid type: integer `1`, expected byte array")},
       {observe(m({s("obs_msgpack"), "c400"})), observe("81" + s("obs_msgpack") + "c400")},
@@ -87,6 +89,10 @@ TEST(SceneParams, NodeIdsAndParents) {
       {add(m({s("parent"), kNil, s("parent"), kNil, s("pose_msgpack"), "c400"})), err("duplicate field `parent`")},
       {add(m({s("pose_msgpack"), "c400", s("parent"), b("p")})), added("c400", s("p"))},
       {add(m({s("pose_msgpack"), "c400", s("pose_msgpack"), "c400"})), err("duplicate field `pose_msgpack`")},
+      // A repeat is refused before its value is read, and a position repeats a name.
+      {add(m({s("pose_msgpack"), "c400", s("pose_msgpack"), "01"})), err("duplicate field `pose_msgpack`")},
+      {set_pose(m({s("node_id"), s("n"), "00", "01"})), err("duplicate field `node_id`")},
+      {reparent(m({"01", kNil, b("new_parent"), "01"})), err("duplicate field `new_parent`")},
       {set_pose(m({s("node_id"), s("n"), s("pose_msgpack"), "c400"})),
        set_pose(m({s("node_id"), s("n"), s("pose_msgpack"), "c400"}))},
   });
