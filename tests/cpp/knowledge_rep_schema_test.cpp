@@ -249,6 +249,8 @@ TEST(GraphSchema, ConnectorIsACanonicalIdentifier) {
       {pack(s("a+b")), err("resource id must use the canonical ASCII identifier alphabet")},
       {pack(s("")), err("resource id must contain 1..=1024 bytes")},
       {pack(s(longest + "c")), err("resource id must contain 1..=1024 bytes")},
+      // The length is checked before the alphabet.
+      {pack(s(std::string(1025, ' '))), err("resource id must contain 1..=1024 bytes")},
       {pack(b("pack")), err("invalid type: byte array, expected a canonical resource id containing at most 1024 bytes")},
       {pack(kNil), err("invalid type: unit value, expected a canonical resource id containing at most 1024 bytes")},
   });

@@ -55,6 +55,8 @@ TEST(SceneParams, BlobsKeepTheirBytes) {
       {added(a({"01", "02", "03"}), kNil), added("c403010203", kNil)},
       {added(a({"00", "ccff"}), kNil), added("c40200ff", kNil)},
       {added("c401c1", s("root")), added("c401c1", s("root"))},
+      // A str is taken as its bytes, which need not be UTF-8: the blob is never opened.
+      {added("a2fffe", kNil), added("c402fffe", kNil)},
       {added("c400", s("")), added("c400", s(""))},
       {added(b(b300), kNil), added("c5012c" + ov::test::compact_hex(b300), kNil)},
       {added(s(b70000), kNil), added("c600011170" + ov::test::compact_hex(b70000), kNil)},
