@@ -35,6 +35,8 @@ TEST(OntologyInspect, ListsDefaultToEmptyAndKeepTheirOrder) {
   // 82, A9 "documents", 90, AA "source_ids", 90
   const std::string empty = "82a9646f63756d656e747390aa736f757263655f69647390";
   const std::string two = m({s("documents"), a({s("d2"), s("d1"), s("d2")}), s("source_ids"), a({s("")})});
+  std::string sixteen;
+  for (int k = 0; k < 16; ++k) sixteen += s(std::string(1, static_cast<char>('a' + k)));
   check(kMethod, {
       {inspect("80"), inspect(empty)},
       {inspect(m({s("source_ids"), "90"})), inspect(empty)},
@@ -45,6 +47,11 @@ TEST(OntologyInspect, ListsDefaultToEmptyAndKeepTheirOrder) {
       {inspect(m({"cd0001", "90"})), err("invalid type: integer `1`, expected field identifier")},
       {inspect(m({s("document"), "90"})), err("unknown field `document`, expected `documents` or `source_ids`")},
       {inspect(m({s("documents"), "90", b("documents"), "90"})), err("duplicate field `documents`")},
+      // A repeat is refused before its value is read, and a position repeats a name.
+      {inspect(m({s("documents"), "90", "00", "05"})), err("duplicate field `documents`")},
+      // Sixteen texts take the 16-bit array header.
+      {inspect(m({s("documents"), "dc0010" + sixteen})),
+       inspect(m({s("documents"), "dc0010" + sixteen, s("source_ids"), "90"}))},
       {inspect(m({s("documents"), s("d")})), err("invalid type: string \"d\", expected a sequence")},
       {inspect(m({s("documents"), kNil})), err("invalid type: unit value, expected a sequence")},
       {inspect(m({s("source_ids"), a({"01"})})), err("invalid type: integer `1`, expected a string")},
@@ -91,6 +98,7 @@ TEST(GraphSchema, DetachWorkedExample) {
       {schema(m({s("op"), s("detach"), "00", s("s1")})), schema(kDetachS1)},
       {schema(a({s("detach"), s("s1")})), schema(kDetachS1)},
       {schema(a({"02", s("s1"), kNil})), schema(kDetachS1)},
+      {schema(a({b("detach"), b("s1")})), schema(kDetachS1)},
   });
 }
 
@@ -102,6 +110,14 @@ TEST(GraphSchema, TagRefusals) {
       {schema("80"), err("missing field `op`")},
       {schema("90"), err("missing field `op`")},
       {schema(m({s("op"), s("detach"), s("op"), s("attach"), s("source_id"), s("s1")})), err("duplicate field `op`")},
+      // Every entry is scanned for the tag, and the tag resolved, before a field is read.
+      {schema(m({s("op"), s("detach"), s("source_id"), "01", s("op"), s("attach")})), err("duplicate field `op`")},
+      {schema(m({s("graph"), "01", s("op"), s("remove")})), err("unknown variant `remove`, expected " + kOps)},
+      {schema(m({s("source_id"), "01"})), err("missing field `op`")},
+      {schema(m({s("op"), "cd0002", s("source_id"), s("s1")})),
+       err("invalid type: integer `2`, expected variant identifier")},
+      {schema(a({kNil, s("s1")})), err("invalid type: unit value, expected variant identifier")},
+      {schema(a({"05", s("s1")})), err("invalid value: integer `5`, expected variant index 0 <= i < 5")},
       {schema(m({s("op"), s("Detach"), s("source_id"), s("s1")})), err("unknown variant `Detach`, expected " + kOps)},
       {schema(m({s("op"), kNil, s("source_id"), s("s1")})), err("invalid type: unit value, expected variant identifier")},
       {schema(s("detach")), err("invalid type: string \"detach\", expected internally tagged enum GraphSchemaOp")},
@@ -207,6 +223,8 @@ TEST(GraphSchema, VariantFieldRefusals) {
        err("invalid value: integer `3`, expected field index 0 <= i < 3")},
       {schema(m({s("op"), s("detach"), s("source_id"), s("a"), s("source_id"), s("b")})),
        err("duplicate field `source_id`")},
+      {schema(m({s("op"), s("detach"), s("source_id"), s("a"), "00", "01"})), err("duplicate field `source_id`")},
+      {schema(m({s("op"), s("detach"), "cd0000", s("a")})), err("invalid type: integer `0`, expected field identifier")},
       {schema(m({s("op"), s("detach")})), err("missing field `source_id`")},
       {schema(m({s("op"), s("attach_pack")})), err("missing field `connector`")},
       {schema(m({s("op"), s("attach_approved"), s("approval_lease_id"), s("l"), s("source_id"), s("s")})),
@@ -231,6 +249,8 @@ TEST(GraphSchema, ConnectorIsACanonicalIdentifier) {
       {pack(s("a+b")), err("resource id must use the canonical ASCII identifier alphabet")},
       {pack(s("")), err("resource id must contain 1..=1024 bytes")},
       {pack(s(longest + "c")), err("resource id must contain 1..=1024 bytes")},
+      // The length is checked before the alphabet.
+      {pack(s(std::string(1025, ' '))), err("resource id must contain 1..=1024 bytes")},
       {pack(b("pack")), err("invalid type: byte array, expected a canonical resource id containing at most 1024 bytes")},
       {pack(kNil), err("invalid type: unit value, expected a canonical resource id containing at most 1024 bytes")},
   });
@@ -246,6 +266,20 @@ TEST(GraphSchema, RecordContract) {
       {approved(descending), approved(kContract)},
       {approved(a({m({s("b"), kContractB, s("a"), kContractA})})), approved(kContract)},
       {approved(empty), approved(empty)},
+      // Ascending byte order: the empty name, capitals before small letters, multi-byte UTF-8 last.
+      {approved(m({s("fields"), m({s("z"), kContractA, s("\xc3\xa9"), kContractA, s("B"), kContractA, s(""), kContractA,
+                                   s("a"), kContractA})})),
+       approved(m({s("fields"), m({s(""), kContractA, s("B"), kContractA, s("a"), kContractA, s("z"), kContractA,
+                                   s("\xc3\xa9"), kContractA})}))},
+      {approved(m({s("fields"), m({b("a"), a({"c3", a({m({s("string"), kNil}), s("string")})})})})),
+       approved(m({s("fields"), m({s("a"), m({s("required"), "c3", s("types"), a({s("string"), s("string")})})})}))},
+      {approved(m({s("fields"), m({s("a"), a({"c3"})})})),
+       err("invalid length 1, expected struct FieldContract with 2 elements")},
+      {approved(m({s("fields"), m({s("a"), m({"02", "c3"})})})),
+       err("invalid value: integer `2`, expected field index 0 <= i < 2")},
+      {approved(m({s("fields"), m({s("a"), m({s("required"), "01", s("types"), "90"})})})),
+       err("invalid type: integer `1`, expected a boolean")},
+      {approved(m({s("fields"), a({kContractA})})), err("invalid type: sequence, expected a map")},
       {approved(m({s("fields"), m({s("a"), m({s("required"), "c3", s("types"), a({s("float")})})})})),
        err("unknown variant `float`, expected one of `null`, `boolean`, `integer`, `number`, `string`, `array`, "
            "`object`")},
@@ -300,6 +334,8 @@ TEST(GraphSchemaClasses, TermKind) {
       {listing(b("class"), kNil, "01"), err("invalid type: byte array, expected string or map")},
       {listing(m({s("class"), "01"}), kNil, "01"), err("invalid type: integer `1`, expected unit")},
       {listing(m({s("class"), a({kNil})}), kNil, "01"), err("invalid type: sequence, expected unit")},
+      {listing(m({s("class"), m({s("a"), "01"})}), kNil, "01"), err("invalid type: map, expected unit")},
+      {listing(m({"c404" "636c61ff", kNil}), kNil, "01"), err("unknown variant `cla\xef\xbf\xbd`, expected " + five)},
       {listing("80", kNil, "01"), err("invalid value: map, expected map with a single key")},
       {listing(m({s("class"), kNil, s("property"), kNil}), kNil, "01"),
        err("invalid value: map, expected map with a single key")},

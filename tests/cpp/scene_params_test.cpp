@@ -55,12 +55,16 @@ TEST(SceneParams, BlobsKeepTheirBytes) {
       {added(a({"01", "02", "03"}), kNil), added("c403010203", kNil)},
       {added(a({"00", "ccff"}), kNil), added("c40200ff", kNil)},
       {added("c401c1", s("root")), added("c401c1", s("root"))},
+      // A str is taken as its bytes, which need not be UTF-8: the blob is never opened.
+      {added("a2fffe", kNil), added("c402fffe", kNil)},
       {added("c400", s("")), added("c400", s(""))},
       {added(b(b300), kNil), added("c5012c" + ov::test::compact_hex(b300), kNil)},
       {added(s(b70000), kNil), added("c600011170" + ov::test::compact_hex(b70000), kNil)},
       {added(a({"01", "cd0100"}), kNil), err("invalid value: integer `256`, expected u8")},
       {added(a({"ff"}), kNil), err("invalid value: integer `-1`, expected u8")},
       {added(a({s("x")}), kNil), err("invalid type: string \"x\", expected u8")},
+      {added(a({"cb3ff0000000000000"}), kNil), err("invalid type: floating point `1.0`, expected u8")},
+      {added(a({"c3"}), kNil), err("invalid type: boolean `true`, expected u8")},
       {added(kNil, kNil), err("invalid type: unit value, expected byte array")},
       {added("01", kNil), err("invalid type: integer `1`, expected byte array")},
       {observe(m({s("obs_msgpack"), "c400"})), observe("81" + s("obs_msgpack") + "c400")},
@@ -87,6 +91,10 @@ TEST(SceneParams, NodeIdsAndParents) {
       {add(m({s("parent"), kNil, s("parent"), kNil, s("pose_msgpack"), "c400"})), err("duplicate field `parent`")},
       {add(m({s("pose_msgpack"), "c400", s("parent"), b("p")})), added("c400", s("p"))},
       {add(m({s("pose_msgpack"), "c400", s("pose_msgpack"), "c400"})), err("duplicate field `pose_msgpack`")},
+      // A repeat is refused before its value is read, and a position repeats a name.
+      {add(m({s("pose_msgpack"), "c400", s("pose_msgpack"), "01"})), err("duplicate field `pose_msgpack`")},
+      {set_pose(m({s("node_id"), s("n"), "00", "01"})), err("duplicate field `node_id`")},
+      {reparent(m({"01", kNil, b("new_parent"), "01"})), err("duplicate field `new_parent`")},
       {set_pose(m({s("node_id"), s("n"), s("pose_msgpack"), "c400"})),
        set_pose(m({s("node_id"), s("n"), s("pose_msgpack"), "c400"}))},
   });

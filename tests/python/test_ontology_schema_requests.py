@@ -15,6 +15,7 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from request_frames import (
     NIL,
+    Raw,
     array,
     as_frame,
     bin8,
@@ -24,6 +25,7 @@ from request_frames import (
     fixstr,
     mapping,
     text,
+    u16,
     u32,
     u64,
     value_body,
@@ -161,9 +163,15 @@ OPS = "one of `attach`, `attach_pack`, `detach`, `attach_approved`, `validate_re
      "invalid type: byte array, expected a canonical resource id containing at most 1024 bytes"),
     ({"op": "attach_approved", "source_id": "s", "approval_lease_id": "l"}, "missing field `contract`"),
     ("detach", 'invalid type: string "detach", expected internally tagged enum GraphSchemaOp'),
+    # The tag is resolved before any field beside it is read.
+    ({"source_id": 1, "graph": 2, "op": "remove"}, "unknown variant `remove`, expected " + OPS),
+    ({"op": Raw(u16(2)), "source_id": "s"}, "invalid type: integer `2`, expected variant identifier"),
+    ([None, "s"], "invalid type: unit value, expected variant identifier"),
+    ({"op": "detach", "source_id": "s", Raw(u16(0)): "s"}, "invalid type: integer `0`, expected field identifier"),
 ], ids=["index-5", "no-tag", "empty-sequence", "unknown-variant", "unknown-field", "short-approved",
         "short-attach", "long-detach", "connector-blank", "connector-empty", "connector-1025",
-        "connector-bin", "no-contract", "bare-name"])
+        "connector-bin", "no-contract", "bare-name", "tag-before-fields", "tag-u16", "tag-nil",
+        "field-key-u16"])
 def test_schema_operation_refusals(op, expected):
     assert value_error("GraphSchema", {"op": op}) == expected
 
