@@ -96,6 +96,8 @@ TEST(ServedModalityOp, Authority) {
       // whatever else the map holds is dropped unread, even a modality
       {m({s("modality"), s("image"), s("operation"), s("authority"), s("limit"), m({s("x"), "c0"})}), authority},
       {m({"07", s("x"), s("operation"), "00"}), authority},
+      // not even judged for repeats or for key kinds no record accepts
+      {m({s("operation"), s("authority"), s("x"), "01", s("x"), "02", "cb3ff0000000000000", "c0", "80", "90"}), authority},
       {a({s("authority")}), authority},
       {a({s("authority"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
   });
