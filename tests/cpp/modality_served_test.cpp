@@ -96,6 +96,8 @@ TEST(ServedModalityOp, Authority) {
       // whatever else the map holds is dropped unread, even a modality
       {m({s("modality"), s("image"), s("operation"), s("authority"), s("limit"), m({s("x"), "c0"})}), authority},
       {m({"07", s("x"), s("operation"), "00"}), authority},
+      // not even judged for repeats or for key kinds no record accepts
+      {m({s("operation"), s("authority"), s("x"), "01", s("x"), "02", "cb3ff0000000000000", "c0", "80", "90"}), authority},
       {a({s("authority")}), authority},
       {a({s("authority"), "01"}), err("invalid length 1, expected 0 elements in sequence")},
   });
@@ -116,6 +118,14 @@ TEST(ServedModalityOp, Tags) {
       {m({s("operation"), s("stat"), s("operation"), s("stats")}),
        err("unknown variant `stat`, expected " + names)},
       {m({s("operation"), s("stats"), s("operation"), s("stats")}), err("duplicate field `operation`")},
+      // entries before the tag are set aside unread: a bad tag fails first, however bad they are
+      {m({s("modality"), "c0", s("operation"), s("stat")}), err("unknown variant `stat`, expected " + names)},
+      {m({"c2", "c0", s("operation"), "0c"}), err("invalid value: integer `12`, expected variant index 0 <= i < 12")},
+      // and are read against the operation once it is known, a field index included
+      {m({"00", s("image"), s("operation"), s("stats")}), m({s("operation"), s("stats"), s("modality"), s("image")})},
+      {m({s("modality"), "c0", s("operation"), s("stats")}), err("invalid type: unit value, expected string or map")},
+      // a key other than str or bin is never the tag
+      {m({"00", s("stats")}), err("missing field `operation`")},
       {"80", err("missing field `operation`")},
       {"90", err("missing field `operation`")},
       {m({s("modality"), s("image")}), err("missing field `operation`")},
@@ -414,6 +424,11 @@ TEST(AsrMethod, Values) {
       {asr(kTranscribe.with("window_ms", "ff").map()), err("invalid value: integer `-1`, expected u32")},
       {asr(kTranscribe.with("word_timing", "00").map()), err("invalid type: integer `0`, expected a boolean")},
       {asr(kTranscribe.with("model_path", "c0").map()), err("invalid type: unit value, expected a string")},
+      {asr(kTranscribe.with("window_ms", "cb3ff0000000000000").map()),
+       err("invalid type: floating point `1.0`, expected u32")},
+      // the record skips names and indexes it does not know, but not keys of other kinds
+      {asr("88" + kTranscribe.map().substr(2) + "cd0003" + "c0"), err("invalid type: integer `3`, expected field identifier")},
+      {asr("88" + kTranscribe.map().substr(2) + "c3" + "c0"), err("invalid type: boolean `true`, expected field identifier")},
       {asr("88" + kTranscribe.map().substr(2) + s("translate") + "c3"), err("duplicate field `translate`")},
       {asr(kTranscribe.without("model_path").without("audio_wav").map()), err("missing field `model_path`")},
       {asr(kTranscribe.without("audio_wav").map()), err("missing field `audio_wav`")},
@@ -472,6 +487,9 @@ TEST(TensorOpKinds, Ranges) {
       {slice("90"), slice("90")},
       {slice(a({a({"00", "0a"}), a({"02", "03"})})), slice(hx("92 92 00 0a 92 02 03"))},
       {slice(a({a({"01"})})), err("invalid length 1, expected a tuple of size 2")},
+      {slice(a({"90"})), err("invalid length 0, expected a tuple of size 2")},
+      {slice(a({"01"})), err("invalid type: integer `1`, expected a tuple of size 2")},
+      {slice(m({"00", "01"})), err("invalid type: map, expected a sequence")},
       {slice(a({a({"01", "02", "03"})})), err("invalid length 3, expected 2 elements in sequence")},
       {slice(a({a({"ff", "02"})})), err("invalid value: integer `-1`, expected usize")},
       {slice(a({a({"00", "01"}), a({"cb3ff0000000000000", "02"})})),

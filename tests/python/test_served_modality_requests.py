@@ -16,7 +16,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, bin8, enc, params_frame, request, text, value_body, value_error
+from request_frames import Raw, as_frame, bin8, enc, params_frame, request, text, u16, value_body, value_error
 from params_family import Family, FamilyRules, Operation, req
 from request_strategies import record
 
@@ -136,8 +136,13 @@ def test_minimum_rms_is_written_as_a_single():
      "invalid value: integer `256`, expected u8"),
     ({"operation": "ingest_stream", "modality": "video", "items": [["k", "t"]]},
      "invalid length 3, expected struct ServedModalityIngestItem with 5 elements"),
+    # entries before the tag are set aside unread, so the unknown tag is what fails
+    ({"modality": None, "operation": "Stats"},
+     "unknown variant `Stats`, expected one of `authority`, `ingest`, `ingest_stream`, `query`,"
+     " `native_query`, `delete`, `move_to_cold`, `restore`, `events`, `stats`, `collect_tombstones`,"
+     " `capabilities`"),
 ], ids=["modality-bin", "foreign-key", "tag-12", "short-ingest", "authority-extra", "delete-nil-version",
-        "short-window", "distance-256", "short-item"])
+        "short-window", "distance-256", "short-item", "tag-after-bad-entry"])
 def test_served_refusals_reach_the_caller(op, message):
     assert value_error("ServedModality", {"op": op}) == message
 
@@ -183,8 +188,11 @@ def test_unknown_keys_of_the_record_are_skipped():
      "invalid length 8, expected 7 elements in sequence"),
     ("TranscribeFile", "invalid type: unit variant, expected struct variant"),
     ({1: TRANSCRIBE}, "invalid value: integer `1`, expected variant index 0 <= i < 1"),
+    # unknown names are skipped, a key of another kind is not
+    ({"TranscribeFile": {**TRANSCRIBE, Raw(u16(3)): None}},
+     "invalid type: integer `3`, expected field identifier"),
 ], ids=["bin-recording", "byte-256", "window-2-32", "two-values", "eight-values", "bare-name",
-        "variant-1"])
+        "variant-1", "wide-key"])
 def test_asr_refusals_reach_the_caller(op, message):
     assert value_error("Asr", {"op": op}) == message
 
