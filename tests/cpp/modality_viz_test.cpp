@@ -125,6 +125,8 @@ TEST(ModalityVizParams, RenderRequestForms) {
       {render(s("x")), err("invalid type: string \"x\", expected struct VizRenderRequest")},
       {render("c0"), err("invalid type: unit value, expected struct VizRenderRequest")},
       {render("89" + request_map("80", "c0").substr(2) + s("format") + s("png")), err("duplicate field `format`")},
+      // A nil dataset counts as met: a second key is refused before its value is read.
+      {render("82" + s("dataset") + "c0" + s("dataset") + s("PNG")), err("duplicate field `dataset`")},
       // Entries are read in order: a bad value before a missing field is reported first.
       {render("81" + s("width_px") + "ff"), err("invalid value: integer `-1`, expected u32")},
   });
