@@ -69,6 +69,8 @@ TEST(ClusterCatalogParams, IntegerRanges) {
       {moves("00"), moved("00")},
       {moves("cfffffffffffffffff"), moved("cfffffffffffffffff")},
       {moves("a131"), err("invalid type: string \"1\", expected usize")},
+      {moves("d30000000000000005"), moved("05")},  // a signed form holding a budget in range
+      {moves("cb3ff0000000000000"), err("invalid type: floating point `1.0`, expected usize")},
   });
 }
 
@@ -95,6 +97,12 @@ TEST(ClusterCatalogParams, OptionalFields) {
       {tolerance("cb7ff8000000000000"), written("cb7ff8000000000000")},
       {tolerance("cbfff0000000000000"), written("cbfff0000000000000")},
       {tolerance("d3ffffffffffffffff"), written(d(-1.0))},
+      // Integers go to the nearest double; a single widens exactly, a signalling
+      // NaN's payload and sign and a subnormal included.
+      {tolerance("cfffffffffffffffff"), written("cb43f0000000000000")},
+      {tolerance("d38000000000000000"), written("cbc3e0000000000000")},
+      {tolerance("caff800001"), written("cbfff0000020000000")},
+      {tolerance("ca00000001"), written("cb36a0000000000000")},
       {tolerance("c3"), err("invalid type: boolean `true`, expected f64")},
       {tolerance("a130"), err("invalid type: string \"0\", expected f64")},
   });
@@ -171,6 +179,9 @@ TEST(ClusterRaftPlacementParams, WorkedBodies) {
       {method_body("PlacementAdmin", "81" + s("op") + "82" + s("operation") + s("abort_move") + s("move_id") + s("m1")),
        method_body("PlacementAdmin", "81a26f7082a96f7065726174696f6eaa61626f72745f6d6f7665a76d6f76655f6964a26d31")},
       {"81" + s("method") + s("ClusterMembers"), "81a66d6574686f64ae436c75737465724d656d62657273"},
+      {method_body("ClusterMembers", "c0"), "81a66d6574686f64ae436c75737465724d656d62657273"},
+      {method_body("ClusterMembers", "80"), err("invalid type: map, expected unit variant Method::ClusterMembers")},
+      {method_body("ClusterMembers", "90"), err("invalid type: sequence, expected unit variant Method::ClusterMembers")},
   });
 }
 
@@ -204,6 +215,7 @@ TEST(ClusterRaftPlacementParams, RaftRecords) {
       {voters("80"), err("invalid type: map, expected a sequence")},
       {voters("9201ff"), err("invalid value: integer `-1`, expected u64")},
       {voters("91a131"), err("invalid type: string \"1\", expected u64")},
+      {voters("c4020102"), err("invalid type: byte array, expected a sequence")},  // bytes are no list here
       {method_body("RaftChangeMembership", "81" + s("group") + "01"), err("missing field `voters`")},
       {method_body("RaftChangeMembership", "81" "02" "90"), err("invalid value: integer `2`, expected field index 0 <= i < 2")},
       {method_body("RaftChangeMembership", "90"),
@@ -275,6 +287,11 @@ TEST(ClusterRaftPlacementParams, AdminOperations) {
       {admin("81" + s("operation") + s("Assign")), err("unknown variant `Assign`, expected one of `assign`, `move`, `abort_move`")},
       {admin("81" + s("operation") + "03"), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
       {admin("81" + s("operation") + "c0"), err("invalid type: unit value, expected variant identifier")},
+      // A tag index is a fixint, uint 8 or uint 64; the 16- and 32-bit forms are no identifier.
+      {admin("82" + s("operation") + "cf0000000000000002" + s("move_id") + s("m1")),
+       admin("82" + s("operation") + s("abort_move") + s("move_id") + s("m1"))},
+      {admin("81" + s("operation") + "cd0000"), err("invalid type: integer `0`, expected variant identifier")},
+      {admin("81" + s("operation") + "ce00000001"), err("invalid type: integer `1`, expected variant identifier")},
       {admin(s("assign")), err("invalid type: string \"assign\", expected internally tagged enum PlacementAdminOp")},
       // Refusals of the fields beside the tag.
       {admin("81" + s("operation") + s("assign")), err("missing field `tenant`")},

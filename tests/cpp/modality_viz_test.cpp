@@ -83,6 +83,9 @@ TEST(ModalityVizParams, Operation) {
       {viz(s("render")), err("unknown variant `render`, expected one of `Render`, `CapabilityMatrix`, `RenderProvenance`")},
       {viz("81" "03" "c0"), err("invalid value: integer `3`, expected variant index 0 <= i < 3")},
       {viz("81" "c3" "c0"), err("invalid type: boolean `true`, expected variant identifier")},
+      {viz("81" "cf0000000000000001" "c0"), capability},
+      {viz("81" "cd0001" "c0"), err("invalid type: integer `1`, expected variant identifier")},
+      {viz("81" "c410" "4361706162696c6974794d6174726978" "80"), capability},
       {viz("81" "00" + request_map("80", "c0")), method_body("Viz", kRenderParams)},
       // The provenance record: map (undeclared keys skipped) or sequence.
       {viz("81" + s("RenderProvenance") + "91" + s("r1")), provenance},
@@ -122,6 +125,8 @@ TEST(ModalityVizParams, RenderRequestForms) {
       {render(s("x")), err("invalid type: string \"x\", expected struct VizRenderRequest")},
       {render("c0"), err("invalid type: unit value, expected struct VizRenderRequest")},
       {render("89" + request_map("80", "c0").substr(2) + s("format") + s("png")), err("duplicate field `format`")},
+      // A nil dataset counts as met: a second key is refused before its value is read.
+      {render("82" + s("dataset") + "c0" + s("dataset") + s("PNG")), err("duplicate field `dataset`")},
       // Entries are read in order: a bad value before a missing field is reported first.
       {render("81" + s("width_px") + "ff"), err("invalid value: integer `-1`, expected u32")},
   });
@@ -204,8 +209,14 @@ TEST(ModalityVizParams, InlineColumns) {
        columns("81" + s("x") + "81" + s("F64") + "93" + d(0.25) + "cb7ff8000000000001" "cbfff0000000000000")},
       {columns("81" + s("x") + "81" "01" "91c403616263"), columns("81" + s("x") + "81" + s("Utf8") + "91" + s("abc"))},
       {columns("81" "c401" "78" + f64_3), columns("81" + s("x") + f64_3)},
+      {columns("81" + s("x") + "81" + s("F64") + "92" "d3fffffffffffffffd" "cfffffffffffffffff"),
+       columns("81" + s("x") + "81" + s("F64") + "92" + d(-3.0) + "cb43f0000000000000")},
       // Refusals of the map, the names, the variants and the lists.
       {columns("90"), err("invalid type: sequence, expected a map")},
+      {render(request_map("80", "81" + s("InlineColumns") + "82" + s("columns") + "80" + s("columns") + "80")),
+       err("duplicate field `columns`")},
+      {render(request_map("80", "81" + s("InlineColumns") + "82" "01" "c3" "00" "80")),
+       render(request_map("80", "81" + s("InlineColumns") + "81" + s("columns") + "80"))},
       {columns("81" "01" + f64_3), err("invalid type: integer `1`, expected a string")},
       {columns("81" + s("x") + s("F64")), err("invalid type: unit variant, expected newtype variant")},
       {columns("81" + s("x") + "81" + s("F64") + "80"), err("invalid type: map, expected a sequence")},
@@ -227,6 +238,9 @@ TEST(ModalityVizParams, SpecJson) {
       {spec("d005"), spec("05")},
       {spec("d3ffffffffffffffff"), spec("ff")},
       {spec("cfffffffffffffffff"), spec("cfffffffffffffffff")},
+      {spec("d38000000000000000"), spec("d38000000000000000")},
+      {spec("d2ffff8000"), spec("d18000")},
+      {spec("cbfff0000000000000"), spec("c0")},
       {spec("92" "c3" "c0"), spec("92" "c3" "c0")},
       {spec("82" + s("a") + "01" "c401" "62" "02"), spec("82" + s("a") + "01" + s("b") + "02")},
       {spec("81" + s("nested") + "81" + s("z") + "91" "80"), spec("81" + s("nested") + "81" + s("z") + "91" "80")},

@@ -28,6 +28,7 @@ from request_frames import (
     fixint,
     fixmap,
     fixstr,
+    i64,
     mapping,
     negfixint,
     text,
@@ -219,6 +220,10 @@ def test_shard_numbers(given, expected):
     ("tolerance", bytes.fromhex("cb 7f f8 00 00 00 00 00 01"), "cb 7f f8 00 00 00 00 00 01"),
     ("max_moves", fixint(0), "00"),
     ("max_moves", u64(2**64 - 1), "cf ff ff ff ff ff ff ff ff"),
+    ("max_moves", i64(5), "05"),
+    ("max_moves", f64(1.0), "invalid type: floating point `1.0`, expected usize"),
+    ("tolerance", u64(2**64 - 1), "cb 43 f0 00 00 00 00 00 00"),
+    ("tolerance", bytes.fromhex("ca ff 80 00 01"), "cb ff f0 00 00 20 00 00 00"),
     ("max_moves", negfixint(-1), "invalid value: integer `-1`, expected usize"),
     ("tolerance", fixstr("x"), 'invalid type: string "x", expected f64'),
 ])

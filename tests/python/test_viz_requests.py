@@ -28,6 +28,8 @@ from request_frames import (
     fixstr,
     json_canonical,
     same_json,
+    u16,
+    u64,
     value_body,
     value_error,
     value_frame,
@@ -111,6 +113,9 @@ RENDERED = HEAD + bytes.fromhex(RENDER_PARAMS)
     (["CapabilityMatrix"], "invalid type: sequence, expected struct variant Method::Viz"),
     ({"op": "CapabilityMatrix", "format": "png"}, "unknown field `format`, expected `op`"),
     ({1: "CapabilityMatrix"}, "invalid value: integer `1`, expected field index 0 <= i < 1"),
+    ({Raw(bin8(b"o\xff")): "CapabilityMatrix"}, "unknown field `o\ufffd`, expected `op`"),
+    ({"op": {Raw(u64(1)): None}}, CAPABILITY),
+    ({"op": {Raw(u16(1)): None}}, "invalid type: integer `1`, expected variant identifier"),
     ({"op": {"CapabilityMatrix": 1}}, "invalid type: integer `1`, expected unit"),
     ({"op": "Render"}, "invalid type: unit variant, expected newtype variant"),
     ({"op": "RenderProvenance"}, "invalid type: unit variant, expected struct variant"),
@@ -187,12 +192,13 @@ def test_float_columns_keep_every_double():
     ([Raw(f32(math.inf)), Raw(f32(1.0))], "92 c0 cb 3f f0 00 00 00 00 00 00"),
     (Raw(b"\xd0\x05"), "05"),
     (Raw(b"\xd3" + struct.pack(">q", -1)), "ff"),
+    (Raw(b"\xd3" + struct.pack(">q", -2**63)), "d3 80 00 00 00 00 00 00 00"),
     (Raw(b"\x82" + fixstr("a") + b"\x01" + bin8(b"b") + b"\x02"), "82 a1 61 01 a1 62 02"),
     (b"\x00", "invalid type: byte array, expected any valid JSON value"),
     ({"k": b""}, "invalid type: byte array, expected any valid JSON value"),
     (Raw(b"\x81" + bin8(b"a") + b"\x01"), "invalid type: byte array, expected a string key"),
-], ids=["ascending", "later-wins", "nan", "single-infinity", "signed-5", "signed-minus-1", "later-bin-key",
-        "bin-value", "bin-inside", "bin-first-key"])
+], ids=["ascending", "later-wins", "nan", "single-infinity", "signed-5", "signed-minus-1", "signed-least",
+        "later-bin-key", "bin-value", "bin-inside", "bin-first-key"])
 def test_spec_json(spec, written):
     given = render(render_request(spec=spec))
     if " expected " in written:
