@@ -434,6 +434,44 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "KvPut": lambda size: msgpack.packb({"namespace": "ns", "key": "k" * size, "value": b"v" * (16 * size)}),
     "TsAppend": lambda size: msgpack.packb({"series_id": "cpu", "n_fields": 2, "bucket_ns": 60_000_000_000,
                                             "points_msgpack": msgpack.packb([[i, i / 3] for i in range(size)])}),
+    "AddTriples": lambda size: msgpack.packb({"turtle": "<urn:a> <urn:p> \"v\" .\n" * size, "ntriples": ""}),
+    "ShaclValidate": lambda size: msgpack.packb({"shapes": "@prefix sh: <http://www.w3.org/ns/shacl#> .",
+                                                 "data_graph": "g", "data_triples": [
+        {"subject": f"urn:s{i}", "predicate": "urn:p", "object": (
+            {"kind": "iri", "iri": f"urn:o{i}"} if i % 2 else
+            {"kind": "literal", "lexical": str(i), "datatype": "xsd:integer", "language": None})}
+        for i in range(size)]}),
+    "RunDatalogReasoning": lambda size: msgpack.packb({
+        "subclass_relations": [[f"C{i}", f"C{i + 1}"] for i in range(size)], "transitive_properties": ["partOf"],
+        "property_chains": [[f"p{i}", "q", "r"] for i in range(size)]}),
+    "OwlReasonDistributed": lambda size: msgpack.packb({"graphs": [f"g{i}" for i in range(size)],
+                                                        "ontology": "o", "min_confidence": 0.5}),
+    "MatchOntologyTerms": lambda size: msgpack.packb({"query": "pers" * size}),
+    "ServedModality": lambda size: msgpack.packb({"op": {
+        "operation": "native_query", "predicate": {"predicate": "audio_window", "start_ms": 0, "end_ms": 1000 * size,
+                                                   "minimum_rms": 0.1},
+        "after_occurrence_id": None, "limit": 100, "include_cold": False}}),
+    "Asr": lambda size: msgpack.packb({"op": {"TranscribeFile": {
+        "model_path": "/models/base.bin", "model_sha256": "0" * 64, "audio_wav": list(range(256)) * size,
+        "language": "en", "translate": False, "word_timing": True, "window_ms": 30000}}}),
+    "Viz": lambda size: msgpack.packb({"op": {"Render": {
+        "spec_json": {"mark": "point", "encoding": {"x": {"field": "a"}, "y": {"field": "b"}}},
+        "dataset": {"InlineColumns": {"columns": {"a": {"F64": [i / 3 for i in range(size)]},
+                                                  "b": {"Utf8": [f"v{i}" for i in range(size)]}}}},
+        "width_px": 640, "height_px": 480, "format": "svg", "max_primitives": 100000, "max_bytes": 1 << 20,
+        "dataset_ref": "inline"}}}),
+    "AddSceneObject": lambda size: msgpack.packb({"pose_msgpack": b"\x93" * (3 * size), "parent": "root"}),
+    "PlacementRoute": lambda size: msgpack.packb({"request": {"schema_version": "1", "tenant_ref": "t" * size,
+                                                              "partition_ref": "p", "client_epoch": 7}}),
+    "RaftChangeMembership": lambda size: msgpack.packb({"group": 1, "voters": list(range(3 * size))}),
+    "RebalancePlan": lambda size: msgpack.packb({"tolerance": 0.1, "max_moves": 10 * size}),
+    "AuditAppend": lambda size: msgpack.packb({"op": "AddNode", "surface": "graph", "params_sha256": "0" * 64,
+                                               "status": "ok", "request_id": "r" * size, "audit_class": "write"}),
+    "Backup": lambda size: msgpack.packb({"destination": "/var/backups/" + "b" * size, "label": "nightly"}),
+    "Maintain": lambda size: msgpack.packb({"ids": [f"m{i}" for i in range(size)], "now_ms": 1700000000000,
+                                            "half_life_ms": 86400000, "evict_threshold": 0.05, "delete": False}),
+    "TelemetryDerive": lambda size: msgpack.packb({"from_ms": 0, "to_ms": 1000, "streams": [
+        f"s{i}" for i in range(size)], "policy_msgpack": msgpack.packb({"window": size})}),
 }
 """Operations with parameters whose frames canonicalise: name -> function(size) returning the
 encoded `params` value, `size` 1 for a small request and larger for a bulky one. Frames of these

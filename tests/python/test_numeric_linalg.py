@@ -283,7 +283,10 @@ def test_lstsq_is_the_pseudo_inverse_solution(m, n, data):
     # Bit for bit: row i of the module's own pseudo-inverse dotted with b in the blocked order.
     p = numeric.pinv(a.tolist())
     assert np.array_equal(got, np.array([blocked_dot(row, b.tolist()) for row in p]), equal_nan=True)
-    assume(np.all((a == 0) | (np.abs(a) > 1e-100)) and np.linalg.cond(a) < 1e6)
+    # The agreement with NumPy holds for well-conditioned matrices only; the others were
+    # checked bit for bit above (rejecting them instead would starve the health check).
+    if not (np.all((a == 0) | (np.abs(a) > 1e-100)) and np.linalg.cond(a) < 1e6):
+        return
     # NumPy's pseudo-inverse times b, not np.linalg.lstsq: LAPACK's QR-based driver loses the
     # solution when b lies almost outside the range of a (a = [[0], [1.4e-45]], b = [1, 1.4e-45]
     # gives -0.0 instead of 1.0), while both pseudo-inverse products are accurate there.
