@@ -470,6 +470,11 @@ PARAMETRISED_OPERATIONS: dict[str, Callable[[int], bytes]] = {
     "Backup": lambda size: msgpack.packb({"destination": "/var/backups/" + "b" * size, "label": "nightly"}),
     "Maintain": lambda size: msgpack.packb({"ids": [f"m{i}" for i in range(size)], "now_ms": 1700000000000,
                                             "half_life_ms": 86400000, "evict_threshold": 0.05, "delete": False}),
+    "AgentComponent": lambda size: msgpack.packb({"op": {"op": "current", "tenant_id": "t" * size,
+                                                         "component_id": "component-1"}}),
+    "QueryForeignColumns": lambda size: msgpack.packb({"name": "src", "columns": [f"c{i}" for i in range(size)],
+                                                       "predicates": [[f"c{i}", {"Le": None}, {"v": i / 4}]
+                                                                      for i in range(size)]}),
     "TelemetryDerive": lambda size: msgpack.packb({"from_ms": 0, "to_ms": 1000, "streams": [
         f"s{i}" for i in range(size)], "policy_msgpack": msgpack.packb({"window": size})}),
 }

@@ -97,14 +97,20 @@ bool read_text(const Value& v, std::string_view& out, Err& e) {
 
 namespace {
 
-bool read_u8_elements(std::span<Value> elems, std::string& bytes, Err& e) {
+// Each element an unsigned 8-bit integer, handed to `put` in order.
+template <class Put>
+bool read_u8_elements(std::span<Value> elems, Err& e, Put put) {
   for (Value& x : elems) {
     if (!x.is_int()) return e.fail(invalid_type(unexpected(x), "u8"));
     std::uint64_t b = 0;
     if (!int_as_u64(x, b) || b > 0xff) return e.fail(invalid_value(unexpected(x), "u8"));
-    bytes.push_back(static_cast<char>(b));
+    put(static_cast<std::uint8_t>(b));
   }
   return true;
+}
+
+bool read_u8_elements(std::span<Value> elems, std::string& bytes, Err& e) {
+  return read_u8_elements(elems, e, [&](std::uint8_t x) { bytes.push_back(static_cast<char>(x)); });
 }
 
 std::string with_number(std::string_view a, std::uint64_t n, std::string_view b = {}) {
@@ -259,10 +265,21 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
         return true;
       }
       return e.fail(invalid_type(unexpected(v), "byte array"));
-    case K::U8List:
+    case K::U8List: {
       stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
-      return read_seq_of(t_u8, v, out, c);
+      out.t = Node::Arr;
+      if (v.items.empty()) return true;
+      // Written here once as the canonical array (each byte a positive fixint or a
+      // uint 8): long byte lists such as audio samples would take a node per byte.
+      mp::Writer w;
+      w.out.reserve(5 + 2 * v.items.size());  // at most twice the elements, each one byte of input at least
+      w.array_header(v.items.size());
+      if (!read_u8_elements(v.items, e, [&](std::uint8_t x) { w.uint(x); })) return false;
+      out.t = Node::Raw;
+      out.s = c.keep(std::move(w.out));
+      return true;
+    }
     case K::RecordBytes:
       return read_record_bytes(v, out, c);
     case K::Unit:
