@@ -22,35 +22,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    as_frame,
-    bin8,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params,
-    field_list,
-    method_expecting,
-    params_body,
-    params_error,
-    params_map,
+    FALSE, METHOD_INDEX, NIL, TRUE, array, as_frame, bin8, f64, fixarray, fixint, fixmap, fixstr,
+    i8, mapping, negfixint, request, text, u8, u16, u32, u64, canonical_params, field_list,
+    method_expecting, params_body, params_error, params_map,
 )
 
 

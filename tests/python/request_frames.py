@@ -336,6 +336,33 @@ def value_canonical(name: str, params) -> bytes:
     return method_body(name, enc(params))
 
 
+def op_method(name: str):
+    """For operation `name` whose params are {"op": op}: the functions giving, from the test value
+    `op`, the canonical body of its frame, the body as written back, and the refusal text."""
+    def body(op) -> bytes:
+        return value_body(name, {"op": op})
+
+    def written(op) -> bytes:
+        return value_canonical(name, {"op": op})
+
+    def error(op) -> str:
+        return value_error(name, {"op": op})
+
+    return body, written, error
+
+
+DIGEST_HEX = "0123456789abcdef" * 4
+"""A digest as 64 lowercase hexadecimal characters."""
+
+REQUEST_CONTEXT = {
+    "request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": DIGEST_HEX,
+    "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
+    "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
+    "trace_id": "tr", "created_at_ms": 1_700_000_000_000,
+}
+"""A request context of the catalog and decision operations with every optional field given."""
+
+
 def decode_error(frame_bytes: bytes) -> str:
     """The decode error text `_canonical_request_body` reports for `frame_bytes`."""
     try:

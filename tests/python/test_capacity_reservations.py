@@ -15,13 +15,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    field_list,
-    fixint,
-    u16,
-    value_body as body,
-    value_canonical as canonical,
+    Raw, as_frame, field_list, fixint, u16, value_body as body, value_canonical as canonical,
     value_error as error,
 )
 

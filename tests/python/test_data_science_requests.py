@@ -20,31 +20,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from request_frames import (
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    field_list,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    FALSE, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8, mapping, text,
+    u8, u16, u32, u64, canonical_params as canonical, field_list, params_body as body,
+    params_error as error, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 

@@ -14,24 +14,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    METHOD_INDEX,
-    Raw,
-    as_frame,
-    enc,
-    f64,
-    field_list,
-    fixext1,
-    fixint,
-    integer_forms,
-    map_header,
-    text,
-    text_forms,
-    u8,
-    u16,
-    u32,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
+    METHOD_INDEX, Raw, as_frame, enc, f64, field_list, fixext1, fixint, integer_forms, map_header,
+    text, text_forms, u8, u16, u32, u64, value_body as body, value_canonical as canonical,
     value_error as error,
 )
 

@@ -16,17 +16,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    field_list,
-    fixext1,
-    fixint,
-    i64,
-    u16,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    Raw, as_frame, field_list, fixext1, fixint, i64, u16, u64, value_body as body,
+    value_canonical as canonical, value_error as error,
 )
 
 SETTINGS = settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])

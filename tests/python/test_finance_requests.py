@@ -19,28 +19,8 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from request_frames import (
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixstr,
-    i8,
-    i16,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
+    NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixstr, i8, i16, mapping, negfixint, text,
+    u8, u16, u64, canonical_params as canonical, params_body as body, params_error as error,
     params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params

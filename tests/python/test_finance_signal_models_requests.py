@@ -18,8 +18,10 @@ from hypothesis import strategies as st
 import pytest
 
 from orvane.numeric import _canonical_request_body
-from request_frames import (Raw, as_frame, enc, f32, i64, map_header, method_body, u64, value_body, value_canonical,
-                            value_error)
+from request_frames import (
+    Raw, as_frame, enc, f32, i64, map_header, method_body, u64, value_body, value_canonical,
+    value_error,
+)
 from request_strategies import records
 
 MODELS = "FinanceSignalModels"

@@ -20,31 +20,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from request_frames import (
-    NIL,
-    array,
-    array32,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixstr,
-    i8,
-    i16,
-    mapping,
-    method_body,
-    negfixint,
-    u8,
-    u16,
-    u32,
-    u64,
-    value_body,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, array, array32, bin8, f32, f64, fixarray, fixint, fixstr, i8, i16, mapping, method_body,
+    negfixint, u8, u16, u32, u64, value_body, canonical_params as canonical, params_body as body,
+    params_error as error, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 

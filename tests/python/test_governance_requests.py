@@ -19,35 +19,11 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    METHOD_INDEX,
-    Raw,
-    as_frame,
-    enc,
-    f32,
-    fixint,
-    fixstr,
-    i16,
-    i64,
-    i8,
-    json_canonical,
-    request,
-    same_json,
-    u16,
-    u32,
-    u64,
-    u8,
-    value_body as body,
-    value_canonical as canonical,
+    METHOD_INDEX, Raw, as_frame, enc, f32, fixint, fixstr, i16, i64, i8, json_canonical, request,
+    same_json, u16, u32, u64, u8, value_body as body, value_canonical as canonical,
     value_error as error,
 )
-from params_family import (
-    LEFT_OUT,
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-)
+from params_family import LEFT_OUT, Family, FamilyRules, Operation, opt, req
 
 SETTINGS = settings(max_examples=200, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 

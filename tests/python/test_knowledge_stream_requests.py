@@ -19,21 +19,8 @@ import pytest
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    f32,
-    f64,
-    fixint,
-    fixstr,
-    i8,
-    i64,
-    request,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    Raw, as_frame, enc, f32, f64, fixint, fixstr, i8, i64, request, u16, u64, value_body,
+    value_canonical, value_error,
 )
 from request_strategies import record, unit_spelling
 

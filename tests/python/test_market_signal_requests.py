@@ -16,16 +16,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import (
-    Raw,
-    as_frame,
-    i64,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
-)
+from request_frames import Raw, as_frame, i64, u16, u64, value_body, value_canonical, value_error
 
 METHOD = "FinanceMarket"
 

@@ -20,32 +20,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    params_frame,
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
+    FALSE, METHOD_INDEX, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap, fixstr,
+    mapping, negfixint, text, u8, u16, u32, u64, params_frame, params_body as body,
+    params_error as error, canonical_params as canonical, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 from request_strategies import records, unit_spelling

@@ -20,33 +20,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    as_frame,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    field_list,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    FALSE, NIL, TRUE, array, as_frame, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8,
+    mapping, negfixint, request, text, u8, u16, u64, canonical_params as canonical, field_list,
+    params_body as body, params_error as error, params_map as params,
 )
 from params_family import LEFT_OUT, Family, FamilyRules, Operation, opt, req
 from request_strategies import records, unit_spelling

@@ -20,44 +20,12 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    i64,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u64,
-)
-from request_frames import (
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
+    FALSE, METHOD_INDEX, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8,
+    i64, mapping, negfixint, request, text, u8, u16, u64, params_body as body,
+    params_error as error, canonical_params as canonical, params_map as params,
     method_expecting as expecting,
 )
-from params_family import (
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-    typed_params,
-    written_params,
-)
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
 # --- the operations --------------------------------------------------------------------------
 

@@ -16,17 +16,7 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    Raw,
-    array16,
-    as_frame,
-    enc,
-    fixmap,
-    fixstr,
-    params_body,
-    params_error,
-    request,
-    str32,
-    text,
+    Raw, array16, as_frame, enc, fixmap, fixstr, params_body, params_error, request, str32, text,
 )
 
 DIGEST = "0123456789abcdef" * 4

@@ -18,32 +18,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    array,
-    as_frame,
-    bin8,
-    bin16,
-    bin32,
-    canonical_body,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, array, as_frame, bin8, bin16, bin32, canonical_body, fixarray, fixint, fixmap, fixstr, i8,
+    negfixint, request, text, u8, u16, u32, u64, canonical_params as canonical, params_body as body,
+    params_error as error, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
 

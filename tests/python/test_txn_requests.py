@@ -19,47 +19,11 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    array16,
-    bin8,
-    bin16,
-    bin32,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    negfixint,
-    str8,
-    str32,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
+    FALSE, METHOD_INDEX, NIL, TRUE, array, array16, bin8, bin16, bin32, f32, f64, fixarray, fixint,
+    fixmap, fixstr, mapping, negfixint, str8, str32, text, u8, u16, u32, u64, params_frame,
+    params_body as body, params_error as error, canonical_params as canonical, params_map as params,
 )
-from request_frames import (
-    params_frame,
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
-)
-from params_family import (
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-    typed_params,
-    written_params,
-)
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
 # --- the operations --------------------------------------------------------------------------
 

@@ -15,19 +15,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    Raw,
-    TRUE,
-    as_frame,
-    enc,
-    fixint,
-    fixstr,
-    request,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    FALSE, NIL, Raw, TRUE, as_frame, enc, fixint, fixstr, request, u64, value_body as body,
+    value_canonical as canonical, value_error as error,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
 

@@ -19,24 +19,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    f32,
-    f64,
-    fixstr,
-    i16,
-    i64,
-    i8,
-    json_canonical,
-    request,
-    same_json,
-    u16,
-    u64,
-    u8,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    Raw, as_frame, enc, f32, f64, fixstr, i16, i64, i8, json_canonical, request, same_json, u16,
+    u64, u8, value_body as body, value_canonical as canonical, value_error as error,
 )
 from params_family import Family, FamilyRules, Operation, req
 
