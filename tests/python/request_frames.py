@@ -275,6 +275,14 @@ def params_body(name: str | bytes, params: bytes) -> bytes:
     return _canonical_request_body(params_frame(name, params))
 
 
+def check_documented_body(name: str, params: bytes, expected: str) -> None:
+    """The canonical body of operation `name` with `params` is `expected` (hex, bytes spaced), the
+    method named by its index in the operation table as well as by its name."""
+    out = params_body(name, params)
+    assert out.hex(" ") == expected
+    assert _canonical_request_body(params_frame(name, params, by_index=True)) == out
+
+
 def params_error(name: str | bytes, params: bytes) -> str:
     """The decode error text for operation `name` with `params`."""
     return decode_error(params_frame(name, params))

@@ -80,12 +80,6 @@ class TestFamilyRules(FamilyRules):
     family = FAMILY
     operations = OPERATIONS + (BLOB_BEGIN,)
 
-    def test_absent_keys_are_reported_or_defaulted_in_declaration_order(self, op):
-        if op is BLOB_BEGIN:  # nothing is required: the empty map reads as chunk size 0
-            assert body(op.name, fixmap(0)) == canonical(op.name, ("chunk_size", fixint(0)))
-            return
-        super().test_absent_keys_are_reported_or_defaulted_in_declaration_order(op)
-
 
 # --- documented bodies -----------------------------------------------------------------------
 
