@@ -597,6 +597,65 @@ def enc(value) -> bytes:
     return msgpack.packb(value)
 
 
+def packed(params) -> bytes:
+    """A test value as msgpack-python writes it (str as str, bytes as bin)."""
+    return msgpack.packb(params, use_bin_type=True, strict_types=False)
+
+
+def reads_back(name: str, params) -> dict:
+    """The params of the canonical body of operation `name` with `params` (packed), once that body
+    is checked to read back to itself and to keep the method name."""
+    out = _canonical_request_body(request(fixstr(name), ("params", msgpack.packb(params, use_bin_type=True))))
+    assert _canonical_request_body(as_frame(out)) == out
+    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
+    assert decoded["method"] == name
+    return decoded["params"]
+
+
+# Records as dicts: edited copies and other key spellings.
+
+def without(record: dict, *names: str) -> dict:
+    return {k: v for k, v in record.items() if k not in names}
+
+
+def with_(record: dict, **changes) -> dict:
+    """`record` with `changes` made: a key given `...` is taken out, any other is set."""
+    out = dict(record)
+    for key, value in changes.items():
+        if value is ...:
+            out.pop(key, None)
+        else:
+            out[key] = value
+    return out
+
+
+def reordered(record: dict) -> dict:
+    return dict(reversed(record.items()))
+
+
+def by_index(record: dict) -> dict:
+    return {Raw(fixint(k)): v for k, v in enumerate(record.values())}
+
+
+def twice(record: dict, key, value) -> Raw:
+    """`record` as a map with one more entry, `key` again."""
+    return Raw(map_header(len(record) + 1) + b"".join(enc(k) + enc(v) for k, v in record.items()) + enc(key) + enc(value))
+
+
+# Floats compared by their bits (NaN payloads and signed zeros included).
+
+def as_float_bits(x) -> bytes:
+    return struct.pack(">d", float(x))
+
+
+def same_bits(x, y) -> bool:
+    return struct.pack(">d", float(x)) == struct.pack(">d", float(y))
+
+
+def same_floats(got, sent) -> bool:
+    return len(got) == len(sent) and all(as_float_bits(a) == as_float_bits(b) for a, b in zip(got, sent))
+
+
 def run_on_small_stack(work, stack_bytes: int = 512 * 1024) -> None:
     """Runs `work()` to its end on a new thread whose stack has `stack_bytes`."""
     previous = threading.stack_size(stack_bytes)

@@ -20,7 +20,7 @@ from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
     REQUEST_CONTEXT as CONTEXT, Raw, as_frame, enc, fixint, fixstr, i8, request, u16, u64,
-    value_body, value_canonical, value_error,
+    value_body, value_canonical, value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
@@ -471,10 +471,6 @@ ops = st.one_of(
                                           st.none() | u64s)),
     st.tuples(st.sampled_from(["current", "history"]), st.tuples(texts, texts)),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=150, deadline=None)

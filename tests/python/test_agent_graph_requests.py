@@ -19,7 +19,7 @@ from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
     op_method, REQUEST_CONTEXT, Raw, as_frame, enc, fixint, i8, request, u8, u16, u32, u64,
-    value_error,
+    value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
@@ -253,10 +253,6 @@ graph_ops = st.one_of(
     payload("status", ("request",), records(("context", "graph_id", "kind"), contexts, texts,
                                             unit_spelling(["publish", "retire"]))),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

@@ -19,7 +19,7 @@ from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
     op_method, REQUEST_CONTEXT as CONTEXT, Raw, as_frame, enc, fixint, fixstr, i8, request, u8, u16,
-    u64, value_error,
+    u64, value_error, packed, without,
 )
 from request_strategies import record, records, unit_spelling
 
@@ -275,10 +275,6 @@ def test_draft_accepted(sent, written):
     assert library_body(publish(sent)) == library_written(publish(written))
 
 
-def without(record: dict, *names: str) -> dict:
-    return {k: v for k, v in record.items() if k not in names}
-
-
 DRAFT_REFUSED = [
     ("no version nor tools", without(draft(), "version", "tools"), "missing field `version`"),
     ("no agent nor role", without(draft(), "agent_id", "role"), "missing field `agent_id`"),
@@ -339,10 +335,6 @@ library_ops = st.one_of(
     operation("status", ("request",), records(("context", "agent_id", "kind"), contexts, texts,
                                               unit_spelling(["publish", "retire"]))),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

@@ -19,7 +19,7 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from request_frames import (
     REQUEST_CONTEXT as CONTEXT, Raw, as_frame, enc, fixint, fixstr, request, u16, u64, value_body,
-    value_canonical, value_error,
+    value_canonical, value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
@@ -306,10 +306,6 @@ ops = st.one_of(
     st.tuples(st.just("instantiate"), st.just("request"), instantiations),
     st.tuples(st.sampled_from(["current", "history"]), st.none(), st.tuples(texts, texts)),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

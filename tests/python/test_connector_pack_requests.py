@@ -20,7 +20,7 @@ from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
     op_method, REQUEST_CONTEXT as CONTEXT, DIGEST_HEX as D1, Raw, as_frame, enc, fixint, fixstr, i8,
-    request, u8, u16, u64, value_body, value_error,
+    request, u8, u16, u64, value_body, value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
@@ -550,10 +550,6 @@ pack_ops = st.one_of(
                                "catalog_request_owner_principal"]),
               records(("tenant_id", "server_name"), texts, texts)),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

@@ -22,7 +22,7 @@ from hypothesis import strategies as st
 from request_frames import (
     FALSE, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8, mapping, text,
     u8, u16, u32, u64, canonical_params as canonical, params_body as body, params_error as error,
-    params_map as params,
+    params_map as params, same_bits,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
@@ -457,10 +457,6 @@ STRATEGY = {
     HYPER: hyperparameters,
     MODEL: fitted_model,
 }
-
-
-def same_bits(x, y) -> bool:
-    return struct.pack(">d", float(x)) == struct.pack(">d", float(y))
 
 
 @settings(max_examples=300, deadline=None)

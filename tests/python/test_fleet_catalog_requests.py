@@ -20,7 +20,7 @@ from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, opt, req
 from request_frames import (
     op_method, DIGEST_HEX as D1, Raw, as_frame, bin8, enc, fixint, fixstr, i8, request, str8, text,
-    u8, u16, u32, u64, value_body, value_canonical, value_error,
+    u8, u16, u32, u64, value_body, value_canonical, value_error, packed,
 )
 from request_strategies import unit_spelling
 
@@ -698,10 +698,6 @@ list_params = st.one_of(
 ).map(lambda request: {"request": request})
 SERVER_CASES = st.one_of(st.tuples(st.just("RegisterServer"), server_params),
                          st.tuples(st.just("ListRegisteredServers"), list_params))
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=150)

@@ -11,8 +11,6 @@ or threshold as nil. The vector source drops a zero limit; the fitted classifier
 
 from __future__ import annotations
 
-import struct
-
 import msgpack
 import pytest
 from hypothesis import given, settings
@@ -22,7 +20,7 @@ from orvane.numeric import _canonical_request_body
 from request_frames import (
     FALSE, NIL, TRUE, array, as_frame, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8,
     mapping, negfixint, request, text, u8, u16, u64, canonical_params as canonical, field_list,
-    params_body as body, params_error as error, params_map as params,
+    params_body as body, params_error as error, params_map as params, same_bits,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
 from request_strategies import records, unit_spelling
@@ -427,10 +425,6 @@ def mining_request(draw):
     op = draw(st.sampled_from(OPERATIONS))
     values = {f.name: draw(strategy(f.kind)) for f in op.fields if f.required or draw(st.booleans())}
     return op, draw(st.permutations(list(values.items())))
-
-
-def same_bits(x, y) -> bool:
-    return struct.pack(">d", float(x)) == struct.pack(">d", float(y))
 
 
 @settings(max_examples=400, deadline=None)
