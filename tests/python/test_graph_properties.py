@@ -318,7 +318,7 @@ def test_a_field_named_again_is_a_duplicate(data):
     assert decode_error(frame) == f"duplicate field `{field}`"
 
 
-# A name with a NUL character is its own case in test_graph_requests.py.
+# A name with a NUL character is its own case in test_graph_request_errors.py.
 UNKNOWN_NAMES = st.text(min_size=0, max_size=20).filter(lambda name: "\x00" not in name)
 
 

@@ -1,7 +1,7 @@
 """`orvane.numeric._canonical_request_body`: strict decoding of a request frame and the canonical
 method body of the operations without parameters; here the Python entry, the top-level value,
-and truncated input or oversized counts. The envelope fields and frame keys are checked in
-test_request_frame_envelope.py, the operation tag, `params` and nesting depth in
+truncated input or oversized counts, and the nesting depth limit. The envelope fields and frame
+keys are checked in test_request_frame_envelope.py, the operation tag and `params` in
 test_request_frame_operation.py.
 
 Every frame is written byte by byte (see `request_frames`), so each case names the exact
@@ -17,13 +17,13 @@ import pytest
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    AUTH_TOKEN, ENVELOPE, FALSE, GRAPH, ID, NIL, RESERVED, TRUE, array, array16, array32, bin8,
-    bin32, decode_error, ext8, f32, f64, fixarray, fixext1, fixint, fixmap, fixstr, frame, i8, i64,
-    map16, map32, negfixint, request, str16, u64,
+    run_on_small_stack, AUTH_TOKEN, ENVELOPE, FALSE, GRAPH, ID, NIL, PREFIX, RESERVED, TRUE, array,
+    array16, array32, bin8, bin32, decode_error, ext8, f32, f64, fixarray, fixext1, fixint, fixmap,
+    fixstr, frame, i8, i64, map16, map32, mapping, negfixint, request, str16, u64,
 )
 from frame_checks import (
-    PING, PING_BODY, PING_FRAME, MARKER_EOF, DATA_SHORT, PAYLOAD_SHORT, assert_body, method_tag,
-    chain,
+    PING, PING_BODY, PING_FRAME, MARKER_EOF, DATA_SHORT, PAYLOAD_SHORT, DEPTH, assert_body,
+    method_tag, chain, METHOD,
 )
 
 # --- the Python entry ------------------------------------------------------------------------
@@ -293,3 +293,76 @@ def test_bytes_after_the_frame_are_not_examined(suffix):
     assert decode_error(frame(ID, GRAPH, AUTH_TOKEN, ("method", PING)) + suffix) == (
         "missing field `agent_id`"
     )
+
+
+# --- nesting depth ---------------------------------------------------------------------------
+
+def nested_value(levels: int, innermost: str) -> bytes:
+    """The value of a frame key whose deepest container sits at `levels`, the frame map being
+    level 1."""
+    leaf = {
+        "array": array(fixint(1)),
+        "empty-array": fixarray(0),
+        "map": mapping((fixstr("k"), fixint(1))),
+        "ext": fixext1(1),
+    }[innermost]
+    return fixarray(1) * (levels - 2) + leaf
+
+
+def map_chain(levels: int) -> bytes:
+    return b"\x81\xa1a" * (levels - 2) + fixmap(0)
+
+
+@pytest.mark.parametrize("innermost", ["array", "empty-array", "map", "ext"])
+@pytest.mark.parametrize("levels, expected", [(1023, "unknown field `x`"), (1024, DEPTH), (5000, DEPTH)])
+def test_nesting_limit_under_an_unknown_key(levels, innermost, expected):
+    assert decode_error(request(PING, ("x", nested_value(levels, innermost)))) == expected
+
+
+@pytest.mark.parametrize(
+    "entries, expected",
+    [
+        pytest.param([METHOD, ("x", map_chain(1023))], "unknown field `x`", id="maps-1023"),
+        pytest.param([METHOD, ("x", map_chain(1024))], DEPTH, id="maps-1024"),
+        pytest.param(
+            [METHOD, ("x", array(chain(1021), chain(1021), chain(1021)))], "unknown field `x`", id="per-path"
+        ),
+        pytest.param([METHOD, ("x", array(chain(1021), chain(1022)))], DEPTH, id="per-path-one-too-deep"),
+        pytest.param(
+            [METHOD, ("params", chain(1022))],
+            "invalid type: sequence, expected unit variant Method::Ping",
+            id="params-1023",
+        ),
+        pytest.param([METHOD, ("params", chain(1023))], DEPTH, id="params-1024"),
+        pytest.param(
+            [("method", method_tag(PING, chain(1021)))], "invalid type: sequence, expected unit", id="tag-1023"
+        ),
+        pytest.param([("method", method_tag(PING, chain(1022)))], DEPTH, id="tag-1024"),
+        pytest.param([("x", chain(1023))], DEPTH, id="before-missing-method"),
+        pytest.param([METHOD, ("x", chain(100_000))], DEPTH, id="far-too-deep"),
+    ],
+)
+def test_nesting_limit_elsewhere_in_the_frame(entries, expected):
+    assert decode_error(frame(*ENVELOPE, *entries)) == expected
+
+
+def test_nesting_limit_on_a_small_thread_stack():
+    cases = [
+        (request(PING, ("x", chain(1022))), "unknown field `x`"),
+        (request(PING, ("x", chain(1023))), DEPTH),
+        (request(PING, ("x", map_chain(1024))), DEPTH),
+        (request(PING, ("params", chain(1023))), DEPTH),
+        (request(PING, ("x", chain(100_000))), DEPTH),
+    ]
+    outcomes: list[str] = []
+
+    def run():
+        for frame_bytes, _ in cases:
+            try:
+                _canonical_request_body(frame_bytes)
+                outcomes.append("accepted")
+            except ValueError as error:
+                outcomes.append(str(error))
+
+    run_on_small_stack(run)
+    assert outcomes == [PREFIX + expected for _, expected in cases]

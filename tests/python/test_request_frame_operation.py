@@ -1,5 +1,5 @@
-"""`orvane.numeric._canonical_request_body`: the operation tag of a request frame, `params` and
-its place, and the nesting depth limit, written byte by byte.
+"""`orvane.numeric._canonical_request_body`: the operation tag of a request frame, and `params`
+and its place, written byte by byte.
 """
 
 from __future__ import annotations
@@ -9,14 +9,13 @@ import itertools
 import msgpack
 import pytest
 
-from orvane.numeric import _canonical_request_body
 from request_frames import (
-    run_on_small_stack, ENVELOPE, FALSE, METHOD_INDEX, METHOD_NAMES, NIL, PREFIX, TRUE,
-    UNIT_OPERATIONS, array, bin8, bin16, bin32, canonical_body, decode_error, envelope, f64,
-    fixarray, fixext1, fixint, fixmap, fixstr, frame, i8, i64, map16, map32, mapping, negfixint,
-    request, str8, str16, str32, text, u8, u16, u32, u64, unknown_variant,
+    ENVELOPE, FALSE, METHOD_INDEX, METHOD_NAMES, NIL, TRUE, UNIT_OPERATIONS, array, bin8, bin16,
+    bin32, canonical_body, decode_error, envelope, f64, fixarray, fixext1, fixint, fixmap, fixstr,
+    frame, i8, i64, map16, map32, mapping, negfixint, request, str8, str16, str32, text, u8, u16,
+    u32, u64, unknown_variant,
 )
-from frame_checks import PING, PING_BODY, DEPTH, assert_body, method_tag, chain, METHOD
+from frame_checks import PING, PING_BODY, assert_body, method_tag, METHOD
 
 # --- the operation tag -----------------------------------------------------------------------
 
@@ -335,76 +334,3 @@ def test_method_and_params_keys_are_claimed_in_bin_form(method_key, params_key):
     assert decode_error(frame(*ENVELOPE, (method_key, PING), (params_key, fixmap(0)))) == (
         "invalid type: map, expected unit variant Method::Ping"
     )
-
-
-# --- nesting depth ---------------------------------------------------------------------------
-
-def nested_value(levels: int, innermost: str) -> bytes:
-    """The value of a frame key whose deepest container sits at `levels`, the frame map being
-    level 1."""
-    leaf = {
-        "array": array(fixint(1)),
-        "empty-array": fixarray(0),
-        "map": mapping((fixstr("k"), fixint(1))),
-        "ext": fixext1(1),
-    }[innermost]
-    return fixarray(1) * (levels - 2) + leaf
-
-
-def map_chain(levels: int) -> bytes:
-    return b"\x81\xa1a" * (levels - 2) + fixmap(0)
-
-
-@pytest.mark.parametrize("innermost", ["array", "empty-array", "map", "ext"])
-@pytest.mark.parametrize("levels, expected", [(1023, "unknown field `x`"), (1024, DEPTH), (5000, DEPTH)])
-def test_nesting_limit_under_an_unknown_key(levels, innermost, expected):
-    assert decode_error(request(PING, ("x", nested_value(levels, innermost)))) == expected
-
-
-@pytest.mark.parametrize(
-    "entries, expected",
-    [
-        pytest.param([METHOD, ("x", map_chain(1023))], "unknown field `x`", id="maps-1023"),
-        pytest.param([METHOD, ("x", map_chain(1024))], DEPTH, id="maps-1024"),
-        pytest.param(
-            [METHOD, ("x", array(chain(1021), chain(1021), chain(1021)))], "unknown field `x`", id="per-path"
-        ),
-        pytest.param([METHOD, ("x", array(chain(1021), chain(1022)))], DEPTH, id="per-path-one-too-deep"),
-        pytest.param(
-            [METHOD, ("params", chain(1022))],
-            "invalid type: sequence, expected unit variant Method::Ping",
-            id="params-1023",
-        ),
-        pytest.param([METHOD, ("params", chain(1023))], DEPTH, id="params-1024"),
-        pytest.param(
-            [("method", method_tag(PING, chain(1021)))], "invalid type: sequence, expected unit", id="tag-1023"
-        ),
-        pytest.param([("method", method_tag(PING, chain(1022)))], DEPTH, id="tag-1024"),
-        pytest.param([("x", chain(1023))], DEPTH, id="before-missing-method"),
-        pytest.param([METHOD, ("x", chain(100_000))], DEPTH, id="far-too-deep"),
-    ],
-)
-def test_nesting_limit_elsewhere_in_the_frame(entries, expected):
-    assert decode_error(frame(*ENVELOPE, *entries)) == expected
-
-
-def test_nesting_limit_on_a_small_thread_stack():
-    cases = [
-        (request(PING, ("x", chain(1022))), "unknown field `x`"),
-        (request(PING, ("x", chain(1023))), DEPTH),
-        (request(PING, ("x", map_chain(1024))), DEPTH),
-        (request(PING, ("params", chain(1023))), DEPTH),
-        (request(PING, ("x", chain(100_000))), DEPTH),
-    ]
-    outcomes: list[str] = []
-
-    def run():
-        for frame_bytes, _ in cases:
-            try:
-                _canonical_request_body(frame_bytes)
-                outcomes.append("accepted")
-            except ValueError as error:
-                outcomes.append(str(error))
-
-    run_on_small_stack(run)
-    assert outcomes == [PREFIX + expected for _, expected in cases]
