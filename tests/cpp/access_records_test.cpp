@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/access/access.hpp"
 #include "protocol/common/access_mode.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -290,9 +290,8 @@ TEST(ElevationActor, PartiesKeepOrderAndRepeats) {
 
 // ---- the operations ----
 
+using ov::test::check_methods;
 using ov::test::method_body;
-
-void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 TEST(CheckAccessMethod, AgentAndMode) {
   const std::string written = hx(

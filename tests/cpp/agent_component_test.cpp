@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/query/operators2.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -19,15 +19,10 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::repeat;
 namespace cp = ov::protocol::component;
 
 const ov::codec::Type t_params{.k = ov::codec::K::Record, .rec = &cp::kAgentComponent};
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 // ---- the component text rule
 

@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/agent_library/agent_library.hpp"
 #include "protocol/decision/decision.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -22,16 +22,11 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::repeat;
 namespace al = ov::protocol::agent_library;
 namespace dc = ov::protocol::decision;
 
 const ov::codec::Type t_params{.k = ov::codec::K::Record, .rec = &al::kAgentGraph};
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 // A component reference of kind tool.
 std::string dep(const std::string& id) {

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/agent_library/agent_library.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -19,15 +19,10 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::repeat;
 namespace al = ov::protocol::agent_library;
 
 const ov::codec::Type t_params{.k = ov::codec::K::Record, .rec = &al::kAgentLibrary};
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 const Entries kContext{{{"request_id", "00"}, {"principal", s("alice")}, {"caller_principal", s("svc")},
                         {"attempt_nonce", "d940" + repeat("30", 64)}, {"tenant_id", s("t1")},

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/agent_library/agent_library.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/component/component.hpp"
@@ -15,7 +16,6 @@
 #include "protocol/identity/identity.hpp"
 #include "protocol/method.hpp"
 #include "protocol/retrieval/retrieval.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -27,6 +27,7 @@ using ov::test::err;
 using ov::test::m;
 using ov::test::roundtrip;
 using ov::test::s;
+using ov::test::repeat;
 namespace al = ov::protocol::agent_library;
 namespace cp = ov::protocol::component;
 namespace cap = ov::protocol::capacity;
@@ -137,11 +138,6 @@ TEST(AgentTemplateNeighbours, RegisterIdentityKeysMatchExactly) {
 
 // ---- the question a statistical decision answers
 
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 const std::string kThirtyTwoI = repeat("69", 32);
 
 TEST(AgentTemplateNeighbours, StatisticalQuestion) {

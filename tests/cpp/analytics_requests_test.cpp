@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/analytics/analytics.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -26,9 +26,7 @@ namespace an = ov::protocol::analytics;
 
 using ov::test::d;
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) ov::test::check_case(ov::protocol::t_method, c);
-}
+constexpr auto& check = ov::test::check_methods;
 
 std::string body(const std::string& name, const std::string& params) { return method_body(name, params); }
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -16,13 +16,8 @@ using ov::test::Case;
 using ov::test::check;
 using ov::test::err;
 using ov::test::m;
+using ov::test::repeat;
 using ov::test::s;
-
-std::string repeat(const std::string& item, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += item;
-  return out;
-}
 
 // The array header of `n` elements in its smallest form.
 std::string array_of(int n, const std::string& item) {

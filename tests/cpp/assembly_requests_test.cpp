@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -18,6 +18,7 @@ using ov::test::b;
 using ov::test::check;
 using ov::test::err;
 using ov::test::header;
+using ov::test::list;
 using ov::test::m;
 using ov::test::s;
 namespace as = ov::protocol::assembly;
@@ -27,13 +28,6 @@ using ov::codec::Type;
 const Type t_assemble{.k = K::Record, .rec = &as::kAgentAssemble};
 const Type t_coverage{.k = K::Record, .rec = &as::kCapabilityCoverage};
 const Type t_guardrail{.k = K::Record, .rec = &as::kGuardrailEntailment};
-
-// A sequence of `n` copies of `item`.
-std::string list(std::size_t n, const std::string& item) {
-  std::string out = header(false, n);
-  for (std::size_t k = 0; k < n; ++k) out += item;
-  return out;
-}
 
 // The scope with no kinds and no bound, and the requirements with every field at
 // its default, as they are written back.

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -19,13 +19,8 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::repeat;
 namespace as = ov::protocol::assembly;
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 // A list of `n` copies of `x` (fewer than 16).
 std::string list_of(const std::string& x, std::size_t n) { return ov::test::header(false, n) + repeat(x, n); }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/change/change.hpp"
 #include "protocol/component/component.hpp"
@@ -14,7 +15,6 @@
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 #include "protocol/work/work.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -25,15 +25,10 @@ using ov::test::check;
 using ov::test::compact_hex;
 using ov::test::err;
 using ov::test::m;
+using ov::test::repeat;
 using ov::test::s;
 namespace codec = ov::codec;
 namespace prov = ov::protocol::provenance;
-
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 // An array of `n` copies of `x` in its smallest header.
 std::string list(int n, const std::string& x) {

@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/agent_library/agent_library.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/connector/connector.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -22,20 +22,14 @@ using ov::test::err;
 using ov::test::header;
 using ov::test::m;
 using ov::test::s;
+using ov::test::digest;
+using ov::test::repeat;
 namespace cn = ov::protocol::connector;
 namespace cp = ov::protocol::component;
 namespace al = ov::protocol::agent_library;
 
 const ov::codec::Type t_params{.k = ov::codec::K::Record, .rec = &cn::kConnectorPack};
 
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
-
-// A digest of 32 equal bytes in its one wire form: d9 40 and 64 lowercase hex digits.
-std::string digest(char nibble) { return s(std::string(64, nibble)); }
 const std::string kZeroDigest = "d940" + repeat("30", 64);
 
 const Entries kContext{{{"request_id", "2a"}, {"principal", s("alice")}, {"caller_principal", s("svc")},

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/agent_library/agent_library.hpp"
 #include "protocol/decision/decision.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -19,7 +19,9 @@ using ov::test::check;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::header;
+using ov::test::list;
 using ov::test::m;
+using ov::test::repeat;
 using ov::test::s;
 namespace dc = ov::protocol::decision;
 using ov::codec::K;
@@ -28,19 +30,6 @@ using ov::codec::Type;
 const Type t_retire{.k = K::Record, .rec = &dc::kRetireSealedRecord};
 const Type t_log{.k = K::Record, .rec = &dc::kDecisionLog};
 const Type t_commit{.k = K::Record, .rec = &dc::kDecisionCommit};
-
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
-
-// A sequence of `n` copies of `item`.
-std::string list(std::size_t n, const std::string& item) {
-  std::string out = header(false, n);
-  for (std::size_t k = 0; k < n; ++k) out += item;
-  return out;
-}
 
 // ---- sealed-record retirement
 

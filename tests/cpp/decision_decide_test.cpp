@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/market/market.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/retrieval/retrieval.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -23,6 +23,7 @@ using ov::test::check;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::header;
+using ov::test::list;
 using ov::test::m;
 using ov::test::s;
 namespace dc = ov::protocol::decision;
@@ -30,13 +31,6 @@ using ov::codec::K;
 using ov::codec::Type;
 
 const Type t_decide{.k = K::Record, .rec = &dc::kDecide};
-
-// A sequence of `n` copies of `item`.
-std::string list(std::size_t n, const std::string& item) {
-  std::string out = header(false, n);
-  for (std::size_t k = 0; k < n; ++k) out += item;
-  return out;
-}
 
 const std::string kQuestion = m({s("question_id"), s("q1"), s("kind"), s("route"), s("safety"), s("ordinary")});
 const std::string kDeclaredNone = m({s("source"), s("declared"), s("options"), "90"});

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -16,18 +16,14 @@ using ov::test::a;
 using ov::test::b;
 using ov::test::Case;
 using ov::test::check;
+using ov::test::check_methods;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
 using ov::test::method_body;
+using ov::test::repeat;
 using ov::test::s;
 namespace d = ov::protocol::decision;
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 const std::string kDep = m({s("component_id"), s("c"), s("kind"), s("model_profile"), s("definition_digest"), s("d")});
 const std::string kDraft = m({s("candidate"), s("draft_artifact"), s("sha256"), s("x"), s("length"), "03"});
@@ -43,8 +39,6 @@ std::string eval(const std::string& op) { return method_body("DecisionEval", m({
 std::string op(const std::string& name, const std::string& request) {
   return m({s("op"), s(name), s("request"), request});
 }
-
-void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 TEST(DecisionEvalParams, Operations) {
   const std::string receipt = m({s("tenant_id"), s("t1"), s("receipt_digest"), s("not-hex")});

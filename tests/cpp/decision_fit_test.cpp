@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/method.hpp"
 #include "protocol/retrieval/retrieval.hpp"
 #include "protocol/solver/solver.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -24,16 +24,12 @@ using ov::test::err;
 using ov::test::header;
 using ov::test::m;
 using ov::test::method_body;
+using ov::test::repeat;
 using ov::test::s;
 namespace dc = ov::protocol::decision;
 
 const ov::codec::Type& kMethod = ov::protocol::t_method;
 
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 // An array of `n` copies of `item` (16 to 65535 of them).
 std::string copies16(const std::string& item, std::size_t n) {
   char h[8];

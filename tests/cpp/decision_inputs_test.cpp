@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/graph/graph.hpp"
 #include "protocol/solver/solver.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -22,6 +22,7 @@ using ov::test::check;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::header;
+using ov::test::list;
 using ov::test::m;
 using ov::test::s;
 namespace dc = ov::protocol::decision;
@@ -29,13 +30,6 @@ namespace as = ov::protocol::assembly;
 namespace cp = ov::protocol::component;
 namespace sv = ov::protocol::solver;
 namespace gr = ov::protocol::graph;
-
-// A sequence of `n` copies of `item`.
-std::string list(std::size_t n, const std::string& item) {
-  std::string out = header(false, n);
-  for (std::size_t k = 0; k < n; ++k) out += item;
-  return out;
-}
 
 std::string text(const std::string& key, const std::string& value) { return m({s("key"), s(key), s("text"), s(value)}); }
 std::string number(const std::string& key, const std::string& q32) { return m({s("key"), s(key), s("q32"), q32}); }

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -17,14 +17,10 @@ using ov::test::check;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
+using ov::test::repeat;
 using ov::test::s;
 namespace d = ov::protocol::decision;
 
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 // An array of `n` copies of `item`.
 std::string list(std::size_t n, const std::string& item) { return ov::test::header(false, n) + repeat(item, n); }
 

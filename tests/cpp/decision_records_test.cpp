@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/solver/solver.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -21,13 +21,8 @@ using ov::test::err;
 using ov::test::m;
 using ov::test::s;
 using ov::test::b;
+using ov::test::repeat;
 namespace dec = ov::protocol::decision;
-
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 const std::string kDep = m({s("component_id"), s("c1"), s("kind"), s("tool"), s("definition_digest"), s("d1")});
 const std::string kDefault = m({s("policy"), s("default")});

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/dev_lane/dev_lane.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -16,6 +16,7 @@ using ov::test::Case;
 using ov::test::check;
 using ov::test::Entries;
 using ov::test::err;
+using ov::test::first;
 using ov::test::header;
 using ov::test::method_body;
 using ov::test::s;
@@ -23,9 +24,6 @@ using ov::test::s;
 const ov::codec::Type& kMethod = ov::protocol::t_method;
 
 constexpr auto& params = ov::test::request_params;
-
-// The first `n` entries.
-Entries first(const Entries& e, std::size_t n) { return Entries{{e.items.begin(), e.items.begin() + n}}; }
 
 const Entries kCleanup{{
     {"schema_version", s("1")},

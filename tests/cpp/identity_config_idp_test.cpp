@@ -18,6 +18,7 @@ namespace {
 using ov::test::Case;
 using ov::test::Entries;
 using ov::test::a;
+using ov::test::b;
 using ov::test::check;
 using ov::test::err;
 using ov::test::m;
@@ -25,8 +26,6 @@ using ov::test::s;
 namespace id = ov::protocol::identity;
 namespace dc = ov::protocol::decision;
 namespace ig = ov::protocol::ingest;
-
-std::string b(const std::string& text) { return ov::test::compact_hex(ov::codec::testing::B(text)); }
 
 const std::string kReq = s("request");
 const std::string kOpFields = "`request`";

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/identity/identity.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -166,9 +166,8 @@ TEST(IdentityStamp, Refusals) {
 
 // ---- the operations ----
 
+using ov::test::check_methods;
 using ov::test::method_body;
-
-void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 const Entries kRegister{{
     {"agent_id", s("a")},

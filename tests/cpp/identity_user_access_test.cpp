@@ -15,14 +15,12 @@ namespace {
 using ov::test::Case;
 using ov::test::Entries;
 using ov::test::a;
+using ov::test::b;
 using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
 namespace id = ov::protocol::identity;
-
-// A text as a bin.
-std::string b(const std::string& text) { return ov::test::compact_hex(ov::codec::testing::B(text)); }
 
 // {"op": name, "request": payload} and its canonical form.
 std::string op(const std::string& name, const std::string& payload) { return m({s("op"), s(name), s("request"), payload}); }

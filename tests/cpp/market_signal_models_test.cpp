@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/market/market.hpp"
 #include "protocol/method.hpp"
 #include "protocol/solver/solver.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -20,11 +20,13 @@ using ov::test::a;
 using ov::test::b;
 using ov::test::Case;
 using ov::test::check;
+using ov::test::check_methods;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
 using ov::test::method_body;
 using ov::test::s;
+using ov::test::twice;
 
 const std::string kTwo = "cb4000000000000000";   // 2.0
 const std::string kHalf = "cb3fe0000000000000";  // 0.5
@@ -38,13 +40,6 @@ const std::string kPrior = m({s("name"), s("rsi"), s("directional_accuracy"), kH
 const Entries kFuse{{{"prior", kHalf}, {"priors", a({kPrior})}, {"directions", m({s("a"), "ff", s("b"), "01"})},
                      {"min_sharpe", kHalf}, {"max_pbo", kHalf}, {"default_weight", kOne}, {"default_accuracy", kHalf}}};
 
-// The map form of `e` with one more entry, `name` again.
-std::string twice(const Entries& e, const std::string& name, const std::string& value) {
-  Entries out = e;
-  out.items.emplace_back(name, value);
-  return out.map();
-}
-
 std::string models(const std::string& op) { return method_body("FinanceSignalModels", m({s("op"), op})); }
 std::string op(const std::string& name, const std::string& request) {
   return m({s("op"), s(name), s("request"), request});
@@ -52,8 +47,6 @@ std::string op(const std::string& name, const std::string& request) {
 std::string equilibrium(const std::string& inputs, const std::string& steps = "0a") {
   return op("insider_equilibrium", m({s("inputs"), inputs, s("steps"), steps}));
 }
-
-void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 TEST(FinanceSignalModelsParams, Operations) {
   const std::string canonical = models(equilibrium(kInputs.map()));

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/market/market.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -22,15 +22,10 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::repeat;
 
 // An integer in its canonical form.
 std::string i(std::int64_t v) { return ov::test::compact_hex(ov::codec::testing::I(v)); }
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 const std::string kU32Max = "ceffffffff";
 const std::string kTooBigU32 = "cf0000000100000000";

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/market/market.hpp"
 #include "protocol/provenance/provenance.hpp"
 #include "protocol/signals/signals.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -21,22 +21,11 @@ using ov::test::check;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
+using ov::test::repeat;
 using ov::test::s;
+using ov::test::twice;
 namespace mk = ov::protocol::market;
 namespace sg = ov::protocol::signals;
-
-// The map form of `e` with one more entry, `name` again.
-std::string twice(const Entries& e, const std::string& name, const std::string& value) {
-  Entries out = e;
-  out.items.emplace_back(name, value);
-  return out.map();
-}
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 const std::string kDay = m({s("unit"), s("day")});
 const std::string kSeries = m({s("listing_id"), s("XAU"), s("price_basis"), s("last"), s("timeframe"), kDay,

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/method.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/query/query.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -17,13 +17,12 @@ using ov::test::a;
 using ov::test::b;
 using ov::test::Case;
 using ov::test::check;
+using ov::test::check_methods;
 using ov::test::err;
 using ov::test::m;
 using ov::test::method_body;
 using ov::test::s;
 namespace q = ov::protocol::query;
-
-void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 std::string subscribe(const std::string& params) { return method_body("CepSubscribe", params); }
 std::string poll(const std::string& params) { return method_body("CepPoll", params); }

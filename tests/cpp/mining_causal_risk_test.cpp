@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/method.hpp"
 #include "protocol/mining/mining.hpp"
 #include "protocol/query/query.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -27,9 +27,7 @@ using ov::test::s;
 
 using ov::test::d;
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) ov::test::check_case(ov::protocol::t_method, c);
-}
+constexpr auto& check = ov::test::check_methods;
 
 std::string body(const std::string& name, const std::string& params) { return method_body(name, params); }
 
@@ -378,7 +376,7 @@ TEST(MiningPropagateModel, NamesOfThePlanOperator) {
       {op(m({s("cascade"), m({s("samples"), "cf0000000100000000", s("seed"), "07"})})),
        err("invalid value: integer `4294967296`, expected u32")},
   };
-  check(ov::protocol::query::t_op, cases);
+  ov::test::check(ov::protocol::query::t_op, cases);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -23,9 +23,7 @@ using ov::test::s;
 
 using ov::test::d;
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) ov::test::check_case(ov::protocol::t_method, c);
-}
+constexpr auto& check = ov::test::check_methods;
 
 const std::string F = "c2", T = "c3", NIL = "c0";
 

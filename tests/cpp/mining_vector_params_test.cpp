@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/data_science/data_science.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -25,9 +25,7 @@ using ov::test::s;
 
 using ov::test::d;
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) ov::test::check_case(ov::protocol::t_method, c);
-}
+constexpr auto& check = ov::test::check_methods;
 
 // The canonical params of each operation with every field at its default.
 const Entries kCluster{{{"features", "90"}, {"source", "c0"}, {"plan", "c0"}, {"algorithm", s("dbscan")},

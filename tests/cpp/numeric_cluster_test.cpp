@@ -11,19 +11,15 @@
 
 #include "numeric/kernels/cluster.hpp"
 #include "numeric/kernels/random.hpp"
+#include "numeric_test_support.hpp"
 
 namespace ov::num {
 namespace {
 
+using ov::num::testing::mat;
+using ov::num::testing::ok;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-Array mat(std::size_t rows, std::size_t cols, std::vector<double> data) { return Array{{rows, cols}, std::move(data)}; }
-
-template <class T>
-const T& ok(const Result<T>& r) {
-  if (const auto* e = std::get_if<NumericError>(&r)) ADD_FAILURE() << "unexpected failure: " << e->message;
-  return std::get<T>(r);
-}
 
 template <class T>
 std::string error_of(const Result<T>& r) {

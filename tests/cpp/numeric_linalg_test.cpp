@@ -11,20 +11,16 @@
 
 #include "numeric/kernels/decompositions.hpp"
 #include "numeric/kernels/linalg.hpp"
+#include "numeric_test_support.hpp"
 
 namespace ov::num {
 namespace {
 
+using ov::num::testing::mat;
+using ov::num::testing::ok;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-Array mat(std::size_t rows, std::size_t cols, std::vector<double> data) { return Array{{rows, cols}, std::move(data)}; }
-
-template <class T>
-const T& ok(const Result<T>& r) {
-  if (const auto* e = std::get_if<NumericError>(&r)) ADD_FAILURE() << "unexpected failure: " << e->message;
-  return std::get<T>(r);
-}
 
 template <class T>
 NumericError fail(const Result<T>& r) {

@@ -9,20 +9,17 @@
 
 #include "numeric/kernels/stats.hpp"
 #include "numeric/kernels/variance.hpp"
+#include "numeric_test_support.hpp"
 
 namespace ov::num {
 namespace {
+
+using ov::num::testing::ok;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Array vec(std::vector<double> v) { return Array{{v.size()}, std::move(v)}; }
-
-template <class T>
-const T& ok(const Result<T>& r) {
-  if (const auto* e = std::get_if<NumericError>(&r)) ADD_FAILURE() << "unexpected failure: " << e->message;
-  return std::get<T>(r);
-}
 
 template <class T>
 void expect_error(const Result<T>& r, ErrKind kind, const std::string& message) {

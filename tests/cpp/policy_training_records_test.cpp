@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/evolution/evolution.hpp"
 #include "protocol/storage/held_blob_ref.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -22,18 +22,12 @@ using ov::test::compact_hex;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::digest;
+using ov::test::repeat;
 namespace ev = ov::protocol::evolution;
 namespace st = ov::protocol::storage;
 namespace cp = ov::protocol::component;
 
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
-
-// A digest of 32 equal bytes in its one wire form: d9 40 and 64 lowercase hex digits.
-std::string digest(char nibble) { return s(std::string(64, nibble)); }
 const std::string kNil = "c0";
 const std::string kNotHex = "value must be exactly 32 bytes encoded as lowercase hex";
 const std::string kDigestType = "invalid type: byte array, expected exactly 64 lowercase hexadecimal characters";

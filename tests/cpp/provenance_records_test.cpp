@@ -5,23 +5,18 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/provenance/provenance.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
 using ov::test::Case;
 using ov::test::check;
 using ov::test::compact_hex;
+using ov::test::repeat;
 using ov::test::roundtrip;
 using ov::test::s;
 namespace prov = ov::protocol::provenance;
-
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 // The two edge sources, byte for byte: the tag first, then the one field.
 const std::string kNative = "81a4" "65646765" "af" + compact_hex("native_ontology");

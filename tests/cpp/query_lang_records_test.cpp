@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/access/shared_cap.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/market/market.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/solver/solver.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -20,13 +20,8 @@ using ov::test::Case;
 using ov::test::check;
 using ov::test::err;
 using ov::test::m;
+using ov::test::repeat;
 using ov::test::s;
-
-std::string repeat(const std::string& item, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += item;
-  return out;
-}
 
 // ---- typed parameters
 

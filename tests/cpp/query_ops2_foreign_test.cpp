@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_support.hpp"
+#include "operator_cases.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/query/query.hpp"
 
@@ -11,17 +12,7 @@ using namespace ov::codec;
 using namespace ov::codec::testing;
 namespace q = ov::protocol::query;
 
-// Each case, and each accepted output read once more: written output reads back to itself.
-void check_cases(const Type& t, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    check(t, c);
-    if (c.want.ok) check(t, {c.name + ", read again", c.want.text, c.want});
-  }
-}
-
 const Type& t_op = q::t_op;
-
-std::string tagged(std::string_view name, std::string body) { return map({{S(name), std::move(body)}}); }
 
 const std::string kSource = tagged("Named", map({{S("name"), S("crm")}}));
 

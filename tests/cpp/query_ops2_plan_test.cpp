@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec_test_support.hpp"
+#include "operator_cases.hpp"
 #include "protocol/query/query.hpp"
 
 namespace {
@@ -18,8 +19,6 @@ namespace {
 using namespace ov::codec;
 using namespace ov::codec::testing;
 namespace q = ov::protocol::query;
-
-std::string tagged(std::string_view name, std::string body) { return map({{S(name), std::move(body)}}); }
 
 struct OpCase {
   std::string in;   // a loose form: sequences, positions, integers for floats

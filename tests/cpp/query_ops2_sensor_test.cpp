@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_support.hpp"
+#include "operator_cases.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/query/query.hpp"
 
@@ -12,8 +13,6 @@ using namespace ov::codec::testing;
 namespace q = ov::protocol::query;
 
 const Type& t_op = q::t_op;
-
-std::string tagged(std::string_view name, std::string body) { return map({{S(name), std::move(body)}}); }
 
 const std::string kStream = map({{S("layer"), S("imu")}, {S("interp"), S("linear")}});
 const std::string kClock = tagged("tumbling", map({{S("width_ns"), U(10)}, {S("step_ns"), U(5)}}));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "codec_test_support.hpp"
+#include "operator_cases.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/query/query.hpp"
 
@@ -18,7 +19,6 @@ namespace q = ov::protocol::query;
 const Type& t_op = q::t_op;
 const Type& t_pred = q::t_predicate;
 
-std::string tagged(std::string_view name, std::string body) { return map({{S(name), std::move(body)}}); }
 std::string f64s(std::initializer_list<double> xs) {
   std::string out = A(xs.size());
   for (double x : xs) out += F64(x);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_support.hpp"
+#include "operator_cases.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/query/query.hpp"
 
@@ -13,7 +14,6 @@ namespace q = ov::protocol::query;
 
 const Type& t_op = q::t_op;
 
-std::string tagged(std::string_view name, std::string body) { return map({{S(name), std::move(body)}}); }
 std::string tensor_op(std::string kind) { return tagged("TensorOp", map({{S("kind"), std::move(kind)}})); }
 std::string slice(std::string ranges) { return tagged("Slice", map({{S("ranges"), std::move(ranges)}})); }
 

@@ -1,8 +1,8 @@
 // Scan, filter, limit and projection operators.
 #include <gtest/gtest.h>
 
+#include "case_helpers.hpp"
 #include "protocol/query/query.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -11,7 +11,7 @@ using ov::test::roundtrip;
 using ov::test::s;
 namespace q = ov::protocol::query;
 
-std::string op(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
+constexpr auto& op = ov::test::one;
 
 // Operator cases.
 void check(std::span<const Case> cases) { ov::test::check(q::t_op, cases); }

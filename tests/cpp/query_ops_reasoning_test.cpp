@@ -1,8 +1,8 @@
 // Reasoning, graph-pattern, shape-validation and user-function operators.
 #include <gtest/gtest.h>
 
+#include "case_helpers.hpp"
 #include "protocol/query/query.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -12,7 +12,7 @@ using ov::test::roundtrip;
 using ov::test::s;
 namespace q = ov::protocol::query;
 
-std::string op(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
+constexpr auto& op = ov::test::one;
 
 TEST(QueryOpReason, OntologyDefaultsToEmpty) {
   // target_class C with the empty ontology, byte for byte.

@@ -2,8 +2,8 @@
 // directions, time axes and propagation models.
 #include <gtest/gtest.h>
 
+#include "case_helpers.hpp"
 #include "protocol/query/query.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -13,7 +13,7 @@ using ov::test::roundtrip;
 using ov::test::s;
 namespace q = ov::protocol::query;
 
-std::string op(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
+constexpr auto& op = ov::test::one;
 
 TEST(QueryOpTraverse, Fields) {
   const std::string canonical = op("Traverse", "83" + s("rel") + s("r") + s("min") + "01" + s("max") + "03");

@@ -1,8 +1,8 @@
 // The query plan and the operator enumeration: forms, keys and variant names.
 #include <gtest/gtest.h>
 
+#include "case_helpers.hpp"
 #include "protocol/query/query.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ const std::string kOpNames =
     "`Limit`, `Project`";
 
 // An operator: the one-entry map from its name to its body.
-std::string op(const std::string& name, const std::string& body) { return "81" + s(name) + body; }
+constexpr auto& op = ov::test::one;
 
 const std::string kScanAll = op("ScanAll", "80");
 const std::string kScanA = op("Scan", "81" + s("label") + s("a"));

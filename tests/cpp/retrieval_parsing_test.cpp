@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/component/component.hpp"
 #include "protocol/method.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/retrieval/retrieval.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -20,15 +20,10 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::method_body;
+using ov::test::repeat;
 using ov::test::s;
 namespace rt = ov::protocol::retrieval;
 
-std::string repeat(const std::string& hex, std::size_t n) {
-  std::string out;
-  out.reserve(hex.size() * n);
-  for (std::size_t k = 0; k < n; ++k) out += hex;
-  return out;
-}
 // An array header of 16 bits (0xdc) and `n` copies of `elem`.
 std::string array16(std::size_t n, const std::string& elem) {
   const char* d = "0123456789abcdef";

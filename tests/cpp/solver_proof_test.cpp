@@ -5,30 +5,24 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/solver/solver.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
 using ov::test::Case;
 using ov::test::check;
+using ov::test::one;
+using ov::test::repeat;
 using ov::test::roundtrip;
 using ov::test::s;
 namespace solver = ov::protocol::solver;
-
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 // A dual entry of row 2 and numerator 100, spelled out byte by byte.
 const std::string kEntry = "82a3726f7702a96e756d657261746f72a3313030";
 // The empty dual (denominator 0, no entries) and one with the entry above.
 const std::string kDual0 = "82" + s("denominator") + "00" + s("entries") + "90";
 const std::string kDual7 = "82" + s("denominator") + "07" + s("entries") + "91" + kEntry;
-
-std::string one(const std::string& key, const std::string& value) { return "81" + s(key) + value; }
 
 TEST(SolverProofDual, RecordsAndEntries) {
   const std::string max_i128 = "170141183460469231731687303715884105727";

@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/assembly/assembly.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/query_lang/query_lang.hpp"
 #include "protocol/solver/solver.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -24,6 +24,8 @@ using ov::test::compact_hex;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
+using ov::test::one;
+using ov::test::repeat;
 using ov::test::s;
 namespace solver = ov::protocol::solver;
 namespace dc = ov::protocol::decision;
@@ -31,14 +33,6 @@ namespace dc = ov::protocol::decision;
 const std::string kAlgo = "depth_first_dual_ascent";
 const std::string kMinI128 = "-170141183460469231731687303715884105728";
 const std::string kMaxI128 = "170141183460469231731687303715884105727";
-
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
-
-std::string one(const std::string& key, const std::string& value) { return "81" + s(key) + value; }
 
 // ---- the solver identity of decision inputs
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/solver/solver.hpp"
 #include "protocol/work/work.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -17,15 +17,10 @@ using ov::test::Case;
 using ov::test::check;
 using ov::test::err;
 using ov::test::m;
+using ov::test::one;
+using ov::test::repeat;
 using ov::test::s;
 namespace solver = ov::protocol::solver;
-
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
-std::string one(const std::string& key, const std::string& value) { return "81" + s(key) + value; }
 
 // Canonical bodies of the seven shapes.
 const std::string kTerm = m({s("var"), "01", s("coefficient"), "fd"});  // var 1, coefficient -3

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "codec/json_text.hpp"
 #include "protocol/ingest/source.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -17,15 +17,9 @@ using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
 using ov::test::method_body;
+using ov::test::repeat;
 using ov::test::s;
 namespace ig = ov::protocol::ingest;
-
-std::string repeat(const std::string& hex, std::size_t n) {
-  std::string out;
-  out.reserve(hex.size() * n);
-  for (std::size_t k = 0; k < n; ++k) out += hex;
-  return out;
-}
 
 constexpr std::size_t kSourceJsonText = 1048576;
 const std::string kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";

@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
 #include "protocol/query/operators2.hpp"
 #include "protocol/retrieval/retrieval.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -20,6 +20,7 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::repeat;
 namespace d = ov::protocol::decision;
 
 // A unit rational n/d in map form and in sequence form (small integers only).
@@ -30,11 +31,6 @@ std::string fixint(unsigned v) {
 std::string ur(unsigned n, unsigned den) { return m({s("numerator"), fixint(n), s("denominator"), fixint(den)}); }
 std::string ur_seq(unsigned n, unsigned den) { return a({fixint(n), fixint(den)}); }
 std::string qv(const std::string& scale, const std::string& value) { return m({s("scale"), s(scale), s("value"), value}); }
-std::string repeat(const std::string& x, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += x;
-  return out;
-}
 // An array header of n entries (n < 65536) followed by the element `x` n times.
 std::string many(const std::string& x, int n) {
   std::string h = n < 16 ? "9" + std::string(1, "0123456789abcdef"[n]) : "dc00" + fixint(static_cast<unsigned>(n));

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/decision/decision.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -17,13 +17,8 @@ using ov::test::check;
 using ov::test::err;
 using ov::test::m;
 using ov::test::s;
+using ov::test::repeat;
 namespace dc = ov::protocol::decision;
-
-std::string repeat(const std::string& x, std::size_t n) {
-  std::string out;
-  for (std::size_t k = 0; k < n; ++k) out += x;
-  return out;
-}
 
 // A unit rational n/d in map form, and in the sequence form [n, d].
 std::string ur(const std::string& n_hex, const std::string& d_hex) {

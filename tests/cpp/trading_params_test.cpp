@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/method.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -25,9 +25,7 @@ using ov::test::s;
 
 using ov::test::d;
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) ov::test::check_case(ov::protocol::t_method, c);
-}
+constexpr auto& check = ov::test::check_methods;
 
 // The body of operation `op` with `e`'s entries as its params map.
 std::string body(const std::string& op, const Entries& e) { return method_body(op, e.map()); }

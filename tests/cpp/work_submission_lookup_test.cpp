@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/method.hpp"
 #include "protocol/work/work.hpp"
-#include "roundtrip.hpp"
 
 namespace {
 
@@ -16,13 +16,12 @@ using ov::test::a;
 using ov::test::b;
 using ov::test::Case;
 using ov::test::check;
+using ov::test::check_methods;
 using ov::test::Entries;
 using ov::test::err;
 using ov::test::m;
 using ov::test::method_body;
 using ov::test::s;
-
-void check_methods(std::initializer_list<Case> cases) { check(ov::protocol::t_method, cases); }
 
 // A request context in its canonical form.
 const std::string kContext = m({

@@ -4,6 +4,8 @@ reciprocal multipliers, one rounded product-then-subtract per element and step).
 
 from __future__ import annotations
 
+import struct
+
 
 def blocked_dot(x, y) -> float:
     """Eight partial sums of products, combined pairwise, then the remainder in order."""
@@ -46,3 +48,12 @@ def lu_reference(a):
             for c in range(k + 1, n):
                 row[c] = row[c] - pivot_row[c] * mult
     return m, swaps
+
+
+def bits(x: float) -> int:
+    """The 64 bits of a float as an unsigned integer."""
+    return struct.unpack(">Q", struct.pack(">d", x))[0]
+
+
+def from_bits(b: int) -> float:
+    return struct.unpack(">d", struct.pack(">Q", b))[0]

@@ -22,35 +22,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    as_frame,
-    bin8,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params,
-    field_list,
-    method_expecting,
-    params_body,
-    params_error,
-    params_map,
+    FALSE, METHOD_INDEX, NIL, TRUE, array, as_frame, bin8, f64, fixarray, fixint, fixmap, fixstr,
+    i8, mapping, negfixint, request, text, u8, u16, u32, u64, canonical_params, field_list,
+    method_expecting, params_body, params_error, params_map,
 )
 
 
@@ -144,6 +118,10 @@ class Family:
     texts: frozenset[str] = frozenset()
     # Kinds read as a string or nil; nil is written back as nil.
     nullable_texts: frozenset[str] = frozenset()
+    # The unknown key the unknown-field check sends, and the other spelling of a field name it
+    # sends to show that names are matched case-sensitively.
+    unknown_name: str = "labels"
+    other_case: Callable[[str], str] = str.capitalize
 
     def inputs(self, op: Operation) -> list[bytes]:
         """The sample input of every field of `op`, in declaration order."""
@@ -186,12 +164,12 @@ class Family:
     def check_unknown_key(self, op: Operation) -> None:
         """An unknown key is refused naming the declared fields."""
         expected = field_list(op.names)
-        given = params_map(*zip(op.names, self.inputs(op)), ("labels", NIL))
-        assert params_error(op.name, given) == f"unknown field `labels`, expected {expected}"
+        given = params_map(*zip(op.names, self.inputs(op)), (self.unknown_name, NIL))
+        assert params_error(op.name, given) == f"unknown field `{self.unknown_name}`, expected {expected}"
         # Names are matched case-sensitively; a bin key is shown decoded, invalid bytes replaced.
         first = op.names[0]
-        assert params_error(op.name, params_map((first.capitalize(), NIL))) == \
-            f"unknown field `{first.capitalize()}`, expected {expected}"
+        other = self.other_case(first)
+        assert params_error(op.name, params_map((other, NIL))) == f"unknown field `{other}`, expected {expected}"
         assert params_error(op.name, mapping((bin8(first.encode() + b"\xff"), NIL))) == \
             f"unknown field `{first}\ufffd`, expected {expected}"
 
@@ -220,9 +198,14 @@ class Family:
                 filled = [] if default is LEFT_OUT else [(f.name, default)]
                 defaulted = written[:left_out] + filled + written[left_out + 1:]
                 assert params_body(op.name, params_map(*rest)) == canonical_params(op.name, *defaulted)
-        # With every key missing, the first required field is named.
-        first = next(f.name for f in op.fields if f.required)
-        assert params_error(op.name, fixmap(0)) == f"missing field `{first}`"
+        # With every key missing, the first required field is named; with none required, the empty
+        # map is whole and every field takes its default.
+        required = [f.name for f in op.fields if f.required]
+        if required:
+            assert params_error(op.name, fixmap(0)) == f"missing field `{required[0]}`"
+        else:
+            defaults = [(f.name, self.default[f.kind]) for f in op.fields if self.default[f.kind] is not LEFT_OUT]
+            assert params_body(op.name, fixmap(0)) == canonical_params(op.name, *defaults)
 
     def check_repeated_key(self, op: Operation) -> None:
         """A repeated key is refused before its value is read, whichever forms the keys take."""

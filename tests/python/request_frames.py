@@ -275,6 +275,14 @@ def params_body(name: str | bytes, params: bytes) -> bytes:
     return _canonical_request_body(params_frame(name, params))
 
 
+def check_documented_body(name: str, params: bytes, expected: str) -> None:
+    """The canonical body of operation `name` with `params` is `expected` (hex, bytes spaced), the
+    method named by its index in the operation table as well as by its name."""
+    out = params_body(name, params)
+    assert out.hex(" ") == expected
+    assert _canonical_request_body(params_frame(name, params, by_index=True)) == out
+
+
 def params_error(name: str | bytes, params: bytes) -> str:
     """The decode error text for operation `name` with `params`."""
     return decode_error(params_frame(name, params))
@@ -334,6 +342,33 @@ def value_error(name: str, params) -> str:
 def value_canonical(name: str, params) -> bytes:
     """{"method": name, "params": params}, with `params` spelled by `enc`."""
     return method_body(name, enc(params))
+
+
+def op_method(name: str):
+    """For operation `name` whose params are {"op": op}: the functions giving, from the test value
+    `op`, the canonical body of its frame, the body as written back, and the refusal text."""
+    def body(op) -> bytes:
+        return value_body(name, {"op": op})
+
+    def written(op) -> bytes:
+        return value_canonical(name, {"op": op})
+
+    def error(op) -> str:
+        return value_error(name, {"op": op})
+
+    return body, written, error
+
+
+DIGEST_HEX = "0123456789abcdef" * 4
+"""A digest as 64 lowercase hexadecimal characters."""
+
+REQUEST_CONTEXT = {
+    "request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": DIGEST_HEX,
+    "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
+    "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
+    "trace_id": "tr", "created_at_ms": 1_700_000_000_000,
+}
+"""A request context of the catalog and decision operations with every optional field given."""
 
 
 def decode_error(frame_bytes: bytes) -> str:
@@ -560,6 +595,65 @@ def enc(value) -> bytes:
     if isinstance(value, bytes):
         return bin8(value)
     return msgpack.packb(value)
+
+
+def packed(params) -> bytes:
+    """A test value as msgpack-python writes it (str as str, bytes as bin)."""
+    return msgpack.packb(params, use_bin_type=True, strict_types=False)
+
+
+def reads_back(name: str, params) -> dict:
+    """The params of the canonical body of operation `name` with `params` (packed), once that body
+    is checked to read back to itself and to keep the method name."""
+    out = _canonical_request_body(request(fixstr(name), ("params", msgpack.packb(params, use_bin_type=True))))
+    assert _canonical_request_body(as_frame(out)) == out
+    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
+    assert decoded["method"] == name
+    return decoded["params"]
+
+
+# Records as dicts: edited copies and other key spellings.
+
+def without(record: dict, *names: str) -> dict:
+    return {k: v for k, v in record.items() if k not in names}
+
+
+def with_(record: dict, **changes) -> dict:
+    """`record` with `changes` made: a key given `...` is taken out, any other is set."""
+    out = dict(record)
+    for key, value in changes.items():
+        if value is ...:
+            out.pop(key, None)
+        else:
+            out[key] = value
+    return out
+
+
+def reordered(record: dict) -> dict:
+    return dict(reversed(record.items()))
+
+
+def by_index(record: dict) -> dict:
+    return {Raw(fixint(k)): v for k, v in enumerate(record.values())}
+
+
+def twice(record: dict, key, value) -> Raw:
+    """`record` as a map with one more entry, `key` again."""
+    return Raw(map_header(len(record) + 1) + b"".join(enc(k) + enc(v) for k, v in record.items()) + enc(key) + enc(value))
+
+
+# Floats compared by their bits (NaN payloads and signed zeros included).
+
+def as_float_bits(x) -> bytes:
+    return struct.pack(">d", float(x))
+
+
+def same_bits(x, y) -> bool:
+    return struct.pack(">d", float(x)) == struct.pack(">d", float(y))
+
+
+def same_floats(got, sent) -> bool:
+    return len(got) == len(sent) and all(as_float_bits(a) == as_float_bits(b) for a, b in zip(got, sent))
 
 
 def run_on_small_stack(work, stack_bytes: int = 512 * 1024) -> None:

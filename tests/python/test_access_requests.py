@@ -17,38 +17,12 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    params_frame,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, TRUE, array, bin8, fixarray, fixint, fixmap, fixstr, mapping, negfixint, text, u8, u16,
+    u32, u64, params_frame, params_body as body, params_error as error, params_map as params,
     method_body as canonical,
 )
 from params_family import (
-    LEFT_OUT,
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-    typed_params,
-    written_params,
+    LEFT_OUT, Family, FamilyRules, Operation, opt, req, typed_params, written_params,
 )
 
 

@@ -19,22 +19,11 @@ import pytest
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    fixint,
-    fixstr,
-    i8,
-    request,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    REQUEST_CONTEXT as CONTEXT, Raw, as_frame, enc, fixint, fixstr, i8, request, u16, u64,
+    value_body, value_canonical, value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
-D1 = "0123456789abcdef" * 4
 HEAD = b"\x82\xa6method\xaeAgentComponent\xa6params"
 SEVEN = "one of `publish`, `retire`, `current`, `history`, `status`, `search`, `content`"
 
@@ -50,11 +39,6 @@ def written(op) -> bytes:
 def error(op) -> str:
     return value_error("AgentComponent", {"op": op})
 
-
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": D1,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
-           "trace_id": "tr", "created_at_ms": 1_700_000_000_000}
 
 DRAFT_REQUIRED = {"component_id": "c", "kind": "tool", "version": "1", "content_digest": "cd",
                   "facts": {"facts": "opaque"}, "provenance": {"origin": "native"}, "summary": "s",
@@ -487,10 +471,6 @@ ops = st.one_of(
                                           st.none() | u64s)),
     st.tuples(st.sampled_from(["current", "history"]), st.tuples(texts, texts)),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=150, deadline=None)

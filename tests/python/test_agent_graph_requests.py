@@ -18,19 +18,8 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    fixint,
-    i8,
-    request,
-    u8,
-    u16,
-    u32,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    op_method, REQUEST_CONTEXT, Raw, as_frame, enc, fixint, i8, request, u8, u16, u32, u64,
+    value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
@@ -38,22 +27,10 @@ HEAD = b"\x82\xa6method\xaaAgentGraph\xa6params"
 FIVE = "one of `publish`, `retire`, `current`, `history`, `status`"
 
 
-def graph_body(op) -> bytes:
-    return value_body("AgentGraph", {"op": op})
+graph_body, graph_written, graph_error = op_method("AgentGraph")
 
 
-def graph_written(op) -> bytes:
-    return value_canonical("AgentGraph", {"op": op})
-
-
-def graph_error(op) -> str:
-    return value_error("AgentGraph", {"op": op})
-
-
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": "ab" * 32,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": None,
-           "trace_id": None, "created_at_ms": 1_700_000_000_000}
+CONTEXT = {**REQUEST_CONTEXT, "attempt_nonce": "ab" * 32, "expected_revision": None, "trace_id": None}
 
 
 def dep(component_id: str, kind: str = "tool") -> dict:
@@ -276,10 +253,6 @@ graph_ops = st.one_of(
     payload("status", ("request",), records(("context", "graph_id", "kind"), contexts, texts,
                                             unit_spelling(["publish", "retire"]))),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

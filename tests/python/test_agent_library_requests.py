@@ -18,46 +18,19 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    fixint,
-    fixstr,
-    i8,
-    request,
-    u8,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    op_method, REQUEST_CONTEXT as CONTEXT, Raw, as_frame, enc, fixint, fixstr, i8, request, u8, u16,
+    u64, value_error, packed, without,
 )
 from request_strategies import record, records, unit_spelling
 
 HEAD = b"\x82\xa6method\xacAgentLibrary\xa6params"
-D1 = "0123456789abcdef" * 4
 
 
 def library(op) -> dict:
     return {"op": op}
 
 
-def library_body(op) -> bytes:
-    return value_body("AgentLibrary", library(op))
-
-
-def library_written(op) -> bytes:
-    return value_canonical("AgentLibrary", library(op))
-
-
-def library_error(op) -> str:
-    return value_error("AgentLibrary", library(op))
-
-
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": D1,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
-           "trace_id": "tr", "created_at_ms": 1_700_000_000_000}
+library_body, library_written, library_error = op_method("AgentLibrary")
 
 
 def dep(component_id: str, kind: str) -> dict:
@@ -302,10 +275,6 @@ def test_draft_accepted(sent, written):
     assert library_body(publish(sent)) == library_written(publish(written))
 
 
-def without(record: dict, *names: str) -> dict:
-    return {k: v for k, v in record.items() if k not in names}
-
-
 DRAFT_REFUSED = [
     ("no version nor tools", without(draft(), "version", "tools"), "missing field `version`"),
     ("no agent nor role", without(draft(), "agent_id", "role"), "missing field `agent_id`"),
@@ -366,10 +335,6 @@ library_ops = st.one_of(
     operation("status", ("request",), records(("context", "agent_id", "kind"), contexts, texts,
                                               unit_spelling(["publish", "retire"]))),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

@@ -18,23 +18,13 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    fixint,
-    fixstr,
-    request,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    REQUEST_CONTEXT as CONTEXT, Raw, as_frame, enc, fixint, fixstr, request, u16, u64, value_body,
+    value_canonical, value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
 NAME = "AgentTemplate"
 HEAD = b"\x82\xa6method\xadAgentTemplate\xa6params"
-D1 = "0123456789abcdef" * 4
 
 
 def body(op) -> bytes:
@@ -51,12 +41,6 @@ def error(op) -> str:
 
 def decoded(out: bytes) -> dict:
     return msgpack.unpackb(out, raw=False, strict_map_key=False)
-
-
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": D1,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
-           "trace_id": "tr", "created_at_ms": 1_700_000_000_000}
 
 
 def dep(component_id: str, kind: str = "tool") -> dict:
@@ -322,10 +306,6 @@ ops = st.one_of(
     st.tuples(st.just("instantiate"), st.just("request"), instantiations),
     st.tuples(st.sampled_from(["current", "history"]), st.none(), st.tuples(texts, texts)),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

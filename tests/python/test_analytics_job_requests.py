@@ -19,18 +19,8 @@ import pytest
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    bin8,
-    fixstr,
-    i8,
-    u16,
-    u32,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
-    value_frame,
+    Raw, as_frame, bin8, fixstr, i8, u16, u32, u64, value_body as body,
+    value_canonical as canonical, value_error as error, value_frame,
 )
 from request_strategies import records
 

@@ -18,34 +18,10 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    params_frame,
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
+    check_documented_body, FALSE, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap,
+    fixstr, mapping, negfixint, text, u8, u16, u32, u64, params_body as body, params_error as error,
+    canonical_params as canonical, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 from request_strategies import records, unit_spelling
@@ -146,14 +122,6 @@ class TestFamilyRules(FamilyRules):
     family = FAMILY
     operations = OPERATIONS
 
-    def test_absent_keys_are_reported_or_defaulted_in_declaration_order(self, op):
-        if any(f.required for f in op.fields):
-            super().test_absent_keys_are_reported_or_defaulted_in_declaration_order(op)
-            return
-        # Every field defaulted (the cluster hierarchy refresh): an empty map is whole.
-        defaults = [(f.name, FAMILY.default[f.kind]) for f in op.fields]
-        assert body(op.name, fixmap(0)) == canonical(op.name, *defaults)
-
 
 # --- documented bodies -----------------------------------------------------------------------
 
@@ -200,10 +168,8 @@ DOCUMENTED_BODIES = [
 
 @pytest.mark.parametrize(("name", "given", "expected"), DOCUMENTED_BODIES)
 def test_documented_bodies_byte_for_byte(name, given, expected):
-    out = body(name, given)
-    assert out.hex(" ") == expected
     # The method may also be named by its index in the operation table.
-    assert _canonical_request_body(params_frame(mapping((u64(METHOD_INDEX[name]), NIL)), given)) == out
+    check_documented_body(name, given, expected)
 
 
 # --- ranking and reach -----------------------------------------------------------------------

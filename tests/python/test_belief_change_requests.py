@@ -18,38 +18,10 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    i32,
-    i64,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_body,
-    decode_error,
-    params_frame,
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
-    method_expecting as expecting,
+    FALSE, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8, i32, i64,
+    mapping, negfixint, request, text, u8, u16, u32, u64, canonical_body, decode_error,
+    params_frame, params_body as body, params_error as error, canonical_params as canonical,
+    params_map as params, method_expecting as expecting,
 )
 from params_family import LEFT_OUT, Family, FamilyRules, Operation, opt, req, typed_params, written_params
 from request_strategies import unit_spelling

@@ -17,7 +17,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, value_body, value_error
+from request_frames import REQUEST_CONTEXT as CONTEXT, Raw, as_frame, value_body, value_error
 
 DROP = object()
 DEP = {"component_id": "c1", "kind": "tool", "definition_digest": "d1"}
@@ -42,10 +42,6 @@ def after(out: bytes, key: bytes) -> bytes:
 
 # --- the decision record of DecisionCommit ---------------------------------------------------
 
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": "0123456789abcdef" * 4,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
-           "trace_id": "tr", "created_at_ms": 1_700_000_000_000}
 POLICY = {"schema_version": 1, "objective": {"order": "lexicographic", "levels": ["uncovered"]},
           "unknown_cost": "exclude_when_strict", "accepted_gap": "0", "node_budget": 10, "max_templates": 8,
           "max_slots": 4, "max_nogood_rounds": 3, "max_why_not_per_slot": 2, "a2a_requires_observation": True,

@@ -20,35 +20,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    TRUE,
-    Raw,
-    array,
-    as_frame,
-    bin8,
-    bin16,
-    f32,
-    f64,
-    fixint,
-    fixmap,
-    fixstr,
-    i64,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-    value_body,
-    value_error,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    FALSE, NIL, TRUE, Raw, array, as_frame, bin8, bin16, f32, f64, fixint, fixmap, fixstr, i64,
+    mapping, negfixint, text, u8, u16, u32, u64, value_body, value_error,
+    canonical_params as canonical, params_body as body, params_error as error, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
 

@@ -10,7 +10,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, enc, fixstr, params_body, params_error, request
+from request_frames import Raw, as_frame, enc, fixstr, params_body, params_error, request, with_
 
 POLICY = {"error_budget_ppm": 5000, "recovery_ppm": 1000, "min_samples": 20, "decrease_per_mille": 500,
           "increase_step": 2, "floor": 5, "cooldown_ms": 30000}
@@ -35,16 +35,6 @@ def error(name: str, req) -> str:
 
 def written(name: str, req) -> bytes:
     return enc({"method": name, "params": {"request": req}})
-
-
-def with_(record: dict, **changes) -> dict:
-    out = dict(record)
-    for key, value in changes.items():
-        if value is ...:
-            out.pop(key, None)
-        else:
-            out[key] = value
-    return out
 
 
 FULL_CELL = {"cell_id": "c1", "parent_id": "root", **{k: v for k, v in CELL.items() if k != "cell_id"},

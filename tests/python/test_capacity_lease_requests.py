@@ -17,24 +17,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    array,
-    as_frame,
-    bin8,
-    fixint,
-    fixstr,
-    mapping,
-    u16,
-    u64,
-)
-from request_frames import (
-    field_list,
-    method_body,
-    method_expecting,
-    params_body as body,
-    params_error as error,
-    params_frame,
-    params_map,
+    NIL, array, as_frame, bin8, fixint, fixstr, mapping, u16, u64, field_list, method_body,
+    method_expecting, params_body as body, params_error as error, params_frame, params_map,
 )
 
 ONE = fixstr("1")

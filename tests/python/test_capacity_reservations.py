@@ -15,14 +15,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    field_list,
-    fixint,
-    u16,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    Raw, as_frame, field_list, fixint, u16, value_body as body, value_canonical as canonical,
+    value_error as error, reordered,
 )
 
 SETTINGS = settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -60,10 +54,6 @@ HOST = {
     "quarantined": True, "labels": [], "target_kind": "inventory_alias", "target_alias": None,
     "disk_used_mib": 50, "disk_capacity_mib": 40,
 }
-
-
-def reordered(record: dict) -> dict:
-    return dict(reversed(record.items()))
 
 
 # --- canonical bodies ------------------------------------------------------------------------

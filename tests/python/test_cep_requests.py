@@ -19,34 +19,9 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, opt, req
 from request_frames import (
-    METHOD_INDEX,
-    NIL,
-    PREFIX,
-    array,
-    as_frame,
-    bin8,
-    bin16,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    negfixint,
-    request,
-    run_on_small_stack,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_frame,
-    params_map as params,
+    NIL, PREFIX, array, as_frame, bin8, bin16, f64, fixarray, fixint, fixmap, fixstr, mapping,
+    negfixint, request, run_on_small_stack, text, u8, u16, u32, u64, canonical_params as canonical,
+    params_body as body, params_error as error, params_frame, params_map as params,
 )
 
 # --- the operations --------------------------------------------------------------------------

@@ -19,20 +19,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    enc,
-    array16,
-    canonical_body,
-    decode_error,
-    f64,
-    fixint,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
+    Raw, enc, array16, canonical_body, decode_error, f64, fixint, negfixint, request, text, u8, u16,
+    u32, u64,
 )
 
 

@@ -19,23 +19,11 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    fixint,
-    fixstr,
-    i8,
-    request,
-    u8,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    op_method, REQUEST_CONTEXT as CONTEXT, DIGEST_HEX as D1, Raw, as_frame, enc, fixint, fixstr, i8,
+    request, u8, u16, u64, value_body, value_error, packed,
 )
 from request_strategies import records, unit_spelling
 
-D1 = "0123456789abcdef" * 4  # a digest as 64 lowercase hexadecimal characters
 D2 = "ab" * 32
 HEAD = b"\x82\xa6method\xadConnectorPack\xa6params"
 
@@ -44,22 +32,9 @@ def pack(op) -> dict:
     return {"op": op}
 
 
-def pack_body(op) -> bytes:
-    return value_body("ConnectorPack", pack(op))
+pack_body, pack_written, pack_error = op_method("ConnectorPack")
 
 
-def pack_written(op) -> bytes:
-    return value_canonical("ConnectorPack", pack(op))
-
-
-def pack_error(op) -> str:
-    return value_error("ConnectorPack", pack(op))
-
-
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": D1,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
-           "trace_id": "tr", "created_at_ms": 1_700_000_000_000}
 CONTEXT_BARE = {**CONTEXT, "expected_revision": None, "trace_id": None}
 
 
@@ -575,10 +550,6 @@ pack_ops = st.one_of(
                                "catalog_request_owner_principal"]),
               records(("tenant_id", "server_name"), texts, texts)),
 )
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=200, deadline=None)

@@ -20,31 +20,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from request_frames import (
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    field_list,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    FALSE, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8, mapping, text,
+    u8, u16, u32, u64, canonical_params as canonical, params_body as body, params_error as error,
+    params_map as params, same_bits,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
@@ -113,20 +91,8 @@ SAMPLE = {
 }
 
 
-class DataScienceFamily(Family):
-    def check_unknown_key(self, op: Operation) -> None:
-        """An unknown key is refused naming the declared fields, also beside every field."""
-        expected = field_list(op.names)
-        given = params(*zip(op.names, self.inputs(op)), ("extra", NIL))
-        assert error(op.name, given) == f"unknown field `extra`, expected {expected}"
-        first = op.names[0]
-        assert error(op.name, params((first.upper(), NIL))) == \
-            f"unknown field `{first.upper()}`, expected {expected}"
-        assert error(op.name, mapping((bin8(first.encode() + b"\xff"), NIL))) == \
-            f"unknown field `{first}\ufffd`, expected {expected}"
-
-
-FAMILY = DataScienceFamily(SAMPLE, default={HYPER: fixmap(0)}, texts=frozenset({TEXT}))
+FAMILY = Family(SAMPLE, default={HYPER: fixmap(0)}, texts=frozenset({TEXT}), unknown_name="extra",
+                other_case=str.upper)
 
 
 class TestFamilyRules(FamilyRules):
@@ -491,10 +457,6 @@ STRATEGY = {
     HYPER: hyperparameters,
     MODEL: fitted_model,
 }
-
-
-def same_bits(x, y) -> bool:
-    return struct.pack(">d", float(x)) == struct.pack(">d", float(y))
 
 
 @settings(max_examples=300, deadline=None)

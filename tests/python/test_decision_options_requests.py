@@ -14,7 +14,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, value_body, value_error
+from request_frames import REQUEST_CONTEXT, Raw, as_frame, value_body, value_error
 
 DECIDE = "Decide"
 DEP = {"component_id": "c", "kind": "feature_schema", "definition_digest": "d"}
@@ -109,10 +109,7 @@ def test_canonical_output_is_a_fixed_point(options):
 # --- decision inputs inside a committed decision record -------------------------------------------
 
 COMMIT = "DecisionCommit"
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": "ab" * 32,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": None,
-           "trace_id": None, "created_at_ms": 1_700_000_000_000}
+CONTEXT = {**REQUEST_CONTEXT, "attempt_nonce": "ab" * 32, "expected_revision": None, "trace_id": None}
 CONSTRAINTS = {"max_components": None, "context_budget_tokens": None, "cost_budget": None,
                "max_p95_latency_ms": None, "require_tools": False, "require_structured_output": False,
                "modalities_in": [], "modalities_out": []}

@@ -14,14 +14,9 @@ from hypothesis import strategies as st
 import pytest
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, value_body, value_error
+from request_frames import REQUEST_CONTEXT as CONTEXT, Raw, as_frame, value_body, value_error
 
 COMMIT = "DecisionCommit"
-D1 = "0123456789abcdef" * 4
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": D1,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
-           "trace_id": "tr", "created_at_ms": 1_700_000_000_000}
 DEP = {"component_id": "c1", "kind": "tool", "definition_digest": "d1"}
 DROP = object()
 

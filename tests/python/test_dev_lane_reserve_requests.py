@@ -14,25 +14,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    METHOD_INDEX,
-    Raw,
-    as_frame,
-    enc,
-    f64,
-    field_list,
-    fixext1,
-    fixint,
-    integer_forms,
-    map_header,
-    text,
-    text_forms,
-    u8,
-    u16,
-    u32,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    METHOD_INDEX, Raw, as_frame, enc, f64, field_list, fixext1, fixint, integer_forms, map_header,
+    text, text_forms, u8, u16, u32, u64, value_body as body, value_canonical as canonical,
+    value_error as error, by_index, reordered, without,
 )
 
 SETTINGS = settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -67,18 +51,6 @@ RECORDS = {
     "FinishDevelopmentLane": ("DevelopmentLaneFinishRequest", FINISH),
 }
 OPS = tuple(RECORDS)
-
-
-def reordered(record: dict) -> dict:
-    return dict(reversed(record.items()))
-
-
-def by_index(record: dict) -> dict:
-    return {Raw(fixint(k)): v for k, v in enumerate(record.values())}
-
-
-def without(record: dict, *names: str) -> dict:
-    return {k: v for k, v in record.items() if k not in names}
 
 
 def test_positions_in_the_operation_table():

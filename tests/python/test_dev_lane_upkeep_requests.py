@@ -16,17 +16,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    field_list,
-    fixext1,
-    fixint,
-    i64,
-    u16,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    Raw, as_frame, field_list, fixext1, fixint, i64, u16, u64, value_body as body,
+    value_canonical as canonical, value_error as error, by_index, reordered, without,
 )
 
 SETTINGS = settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -68,18 +59,6 @@ RECORDS = {
     "UpdateDevelopmentLaneQuota": (UPDATE, "DevelopmentLaneQuotaUpdateRequest"),
 }
 OPERATIONS = tuple(RECORDS)
-
-
-def reordered(record: dict) -> dict:
-    return dict(reversed(record.items()))
-
-
-def without(record: dict, *names: str) -> dict:
-    return {k: v for k, v in record.items() if k not in names}
-
-
-def by_index(record: dict) -> dict:
-    return {Raw(fixint(k)): v for k, v in enumerate(record.values())}
 
 
 # --- canonical bodies ------------------------------------------------------------------------

@@ -19,29 +19,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from request_frames import (
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixstr,
-    i8,
-    i16,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixstr, i8, i16, mapping, negfixint, text,
+    u8, u16, u64, canonical_params as canonical, params_body as body, params_error as error,
+    params_map as params, as_float_bits, same_floats,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
@@ -399,14 +379,6 @@ STRATEGY = {
     YEAR: st.lists(numbers, min_size=17, max_size=17)
     | st.lists(numbers, min_size=17, max_size=17).map(lambda v: dict(zip(YEAR_FIELDS, v))),
 }
-
-
-def as_float_bits(x) -> bytes:
-    return struct.pack(">d", float(x))
-
-
-def same_floats(got, sent) -> bool:
-    return len(got) == len(sent) and all(as_float_bits(a) == as_float_bits(b) for a, b in zip(got, sent))
 
 
 @settings(max_examples=400, deadline=None)

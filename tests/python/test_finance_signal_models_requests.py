@@ -18,8 +18,9 @@ from hypothesis import strategies as st
 import pytest
 
 from orvane.numeric import _canonical_request_body
-from request_frames import (Raw, as_frame, enc, f32, i64, map_header, method_body, u64, value_body, value_canonical,
-                            value_error)
+from request_frames import (
+    Raw, as_frame, f32, i64, method_body, u64, value_body, value_canonical, value_error, twice,
+)
 from request_strategies import records
 
 MODELS = "FinanceSignalModels"
@@ -172,11 +173,6 @@ INPUT_FIELDS = "one of " + ", ".join(f"`{n}`" for n in INPUT_NAMES)
 )
 def test_refused_signal_models(params, message):
     assert value_error(MODELS, params) == message
-
-
-def twice(record: dict, key, value) -> Raw:
-    """`record` as a map with one more entry, `key` again."""
-    return Raw(map_header(len(record) + 1) + b"".join(enc(k) + enc(v) for k, v in record.items()) + enc(key) + enc(value))
 
 
 def test_keys_twice_refused():

@@ -13,38 +13,14 @@ fields of the market-data operation, are checked as written too.
 
 from __future__ import annotations
 
-import struct
-
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from request_frames import (
-    NIL,
-    array,
-    array32,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixstr,
-    i8,
-    i16,
-    mapping,
-    method_body,
-    negfixint,
-    u8,
-    u16,
-    u32,
-    u64,
-    value_body,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, array, array32, bin8, f32, f64, fixarray, fixint, fixstr, i8, i16, mapping, method_body,
+    negfixint, u8, u16, u32, u64, value_body, canonical_params as canonical, params_body as body,
+    params_error as error, params_map as params, as_float_bits, same_floats,
 )
 from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
@@ -412,14 +388,6 @@ STRATEGY = {
     ROWS: st.lists(st.lists(numbers, max_size=5), max_size=5),
     COUNTS: st.lists(st.integers(0, 2**64 - 1), max_size=20),
 }
-
-
-def as_float_bits(x) -> bytes:
-    return struct.pack(">d", float(x))
-
-
-def same_floats(got, sent) -> bool:
-    return len(got) == len(sent) and all(as_float_bits(a) == as_float_bits(b) for a, b in zip(got, sent))
 
 
 @settings(max_examples=400, deadline=None)

@@ -19,27 +19,11 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, opt, req
 from request_frames import (
-    Raw,
-    as_frame,
-    bin8,
-    enc,
-    fixint,
-    fixstr,
-    i8,
-    request,
-    str8,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    op_method, DIGEST_HEX as D1, Raw, as_frame, bin8, enc, fixint, fixstr, i8, request, str8, text,
+    u8, u16, u32, u64, value_body, value_canonical, value_error, packed,
 )
 from request_strategies import unit_spelling
 
-D1 = "0123456789abcdef" * 4  # a digest as 64 lowercase hexadecimal characters
 D2 = "ab" * 32
 
 
@@ -47,16 +31,7 @@ def fleet(op) -> dict:
     return {"op": op}
 
 
-def fleet_body(op) -> bytes:
-    return value_body("FleetCatalog", fleet(op))
-
-
-def fleet_written(op) -> bytes:
-    return value_canonical("FleetCatalog", fleet(op))
-
-
-def fleet_error(op) -> str:
-    return value_error("FleetCatalog", fleet(op))
+fleet_body, fleet_written, fleet_error = op_method("FleetCatalog")
 
 
 # --- the worked examples, byte for byte --------------------------------------------------------
@@ -723,10 +698,6 @@ list_params = st.one_of(
 ).map(lambda request: {"request": request})
 SERVER_CASES = st.one_of(st.tuples(st.just("RegisterServer"), server_params),
                          st.tuples(st.just("ListRegisteredServers"), list_params))
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=150)

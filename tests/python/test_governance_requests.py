@@ -12,42 +12,17 @@ from __future__ import annotations
 
 import math
 
-import msgpack
 import pytest
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    METHOD_INDEX,
-    Raw,
-    as_frame,
-    enc,
-    f32,
-    fixint,
-    fixstr,
-    i16,
-    i64,
-    i8,
-    json_canonical,
-    request,
-    same_json,
-    u16,
-    u32,
-    u64,
-    u8,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    METHOD_INDEX, Raw, enc, f32, fixint, fixstr, i16, i64, i8, json_canonical, request, same_json,
+    u16, u32, u64, u8, value_body as body, value_canonical as canonical, value_error as error,
+    reads_back,
 )
-from params_family import (
-    LEFT_OUT,
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-)
+from params_family import LEFT_OUT, Family, FamilyRules, Operation, opt, req
 
 SETTINGS = settings(max_examples=200, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 
@@ -307,13 +282,6 @@ def test_operations_are_reached_by_index():
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
 
-def reads_back(name: str, params) -> dict:
-    out = _canonical_request_body(request(fixstr(name), ("params", msgpack.packb(params, use_bin_type=True))))
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
-    assert decoded["method"] == name
-    return decoded["params"]
-
 
 texts = st.text(max_size=12)
 u64s = st.integers(0, 2**64 - 1)
@@ -360,8 +328,6 @@ json_values = st.recursive(
     lambda inner: st.lists(inner, max_size=3) | st.dictionaries(texts, inner, max_size=3),
     max_leaves=8)
 json_objects = st.dictionaries(texts, json_values, max_size=4)
-
-
 
 
 LEASE_FIELDS = {

@@ -27,58 +27,16 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
-    NIL,
-    array16,
-    array32,
-    bin8,
-    bin16,
-    bin32,
-    decode_error,
-    f32,
-    f64,
-    fixarray,
-    fixext1,
-    fixint,
-    fixmap,
-    fixstr,
-    map16,
-    map32,
-    mapping,
-    str8,
-    str16,
-    str32,
-    text,
-    u8,
-    u64,
+    ENVELOPE, NIL, array16, array32, bin8, bin16, bin32, decode_error, f32, f64, fixarray, fixext1,
+    fixint, fixmap, fixstr, map16, map32, mapping, str8, str16, str32, text, u8, u64, field_list,
 )
-from test_graph_requests import (
-    BOOL,
-    BYTES,
-    CURSOR,
-    F64,
-    GRAPH_TYPE,
-    GRAPH_TYPES,
-    OPERATION_NAMES,
-    OPERATIONS,
-    OPT_TEXT,
-    OPTIONAL_KINDS,
-    PAIRS,
-    TEXT,
-    TEXTS,
-    U32,
-    U64,
-    USIZE,
-    canonical_body,
-    canonical_entries,
-    field_list,
-    integer_forms,
+from graph_operations import (
+    BOOL, BYTES, CURSOR, F64, GRAPH_TYPE, GRAPH_TYPES, OPERATION_NAMES, OPERATIONS, OPT_TEXT,
+    OPTIONAL_KINDS, PAIRS, TEXT, TEXTS, U32, U32_MAX, U64, U64_MAX, USIZE, canonical_body,
+    canonical_entries, integer_forms,
 )
 
 SETTINGS = settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
-
-U32_MAX = 2**32 - 1
-U64_MAX = 2**64 - 1
 
 
 # --- value forms -----------------------------------------------------------------------------
@@ -360,7 +318,7 @@ def test_a_field_named_again_is_a_duplicate(data):
     assert decode_error(frame) == f"duplicate field `{field}`"
 
 
-# A name with a NUL character is its own case in test_graph_requests.py.
+# A name with a NUL character is its own case in test_graph_request_errors.py.
 UNKNOWN_NAMES = st.text(min_size=0, max_size=20).filter(lambda name: "\x00" not in name)
 
 

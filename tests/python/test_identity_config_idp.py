@@ -16,16 +16,7 @@ from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import (
-    as_frame,
-    Raw,
-    decode_error,
-    enc,
-    fixstr,
-    request,
-    text,
-    u16,
-)
+from request_frames import as_frame, Raw, decode_error, enc, fixstr, request, text, u16
 
 SETTINGS = settings(max_examples=200, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 

@@ -14,20 +14,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    decode_error,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    request,
-    text,
-    u16,
-    u64,
+    as_frame, NIL, TRUE, array, bin8, decode_error, fixint, fixmap, fixstr, mapping, request, text,
+    u16, u64,
 )
 
 

@@ -17,24 +17,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
-    NIL,
-    array,
-    bin8,
-    fixint,
-    fixmap,
-    fixstr,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    decode_error,
-    method_body,
-    params_frame,
-    params_map,
+    as_frame, NIL, array, bin8, fixint, fixmap, fixstr, text, u8, u16, u32, u64, decode_error,
+    method_body, params_frame, params_map,
 )
 
 

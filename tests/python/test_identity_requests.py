@@ -21,29 +21,9 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    as_frame,
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    method_body,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    as_frame, FALSE, NIL, TRUE, array, bin8, fixarray, fixint, fixmap, fixstr, i8, mapping,
+    negfixint, text, u8, u64, canonical_params as canonical, method_body, params_body as body,
+    params_error as error, params_map as params,
 )
 
 FAMILIES = "one of `config`, `user`, `credential`, `session`, `token`, `mfa`, `access`, `idp`"

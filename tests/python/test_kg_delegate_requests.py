@@ -19,18 +19,7 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    f64,
-    fixint,
-    i8,
-    u8,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    Raw, as_frame, enc, f64, fixint, i8, u8, u16, u64, value_body, value_canonical, value_error,
 )
 from request_strategies import records
 

@@ -20,23 +20,8 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    NIL,
-    Raw,
-    array,
-    as_frame,
-    bin8,
-    canonical_params,
-    enc,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    text,
-    u16,
-    value_body,
-    value_error,
+    NIL, Raw, array, as_frame, bin8, canonical_params, enc, f32, f64, fixarray, fixint, fixmap,
+    fixstr, text, u16, value_body, value_error,
 )
 from request_strategies import records, unit_spelling
 

@@ -19,21 +19,8 @@ import pytest
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    f32,
-    f64,
-    fixint,
-    fixstr,
-    i8,
-    i64,
-    request,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    Raw, as_frame, enc, f32, f64, fixint, fixstr, i8, i64, request, u16, u64, value_body,
+    value_canonical, value_error, packed,
 )
 from request_strategies import record, unit_spelling
 
@@ -332,10 +319,6 @@ def requests(draw):
     if draw(st.booleans()):
         entries.append(("projection", projection))
     return dict(draw(st.permutations(entries)))
-
-
-def packed(params) -> bytes:
-    return msgpack.packb(params, use_bin_type=True, strict_types=False)
 
 
 @settings(max_examples=300)

@@ -17,14 +17,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    i64,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    Raw, as_frame, i64, u16, u64, value_body, value_canonical, value_error, without,
 )
 
 METHOD = "FinanceMarket"
@@ -65,10 +58,6 @@ STATE_FIELDS = ", ".join(f"`{name}`" for name in STATE)
 
 def with_(record: dict, **changes) -> dict:
     return {**record, **changes}
-
-
-def without(record: dict, *names: str) -> dict:
-    return {k: v for k, v in record.items() if k not in names}
 
 
 # --- documented bytes ------------------------------------------------------------------------

@@ -15,7 +15,7 @@ from hypothesis import strategies as st
 import pytest
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, enc, map_header, value_body, value_canonical, value_error
+from request_frames import as_frame, enc, value_body, value_canonical, value_error, twice
 from request_strategies import records, unit_spelling
 
 MARKET = "FinanceMarket"
@@ -55,11 +55,6 @@ def backtest(draft) -> dict:
 
 def snapshot(draft) -> dict:
     return {"op": {"op": "analysis_snapshot", "draft": draft}}
-
-
-def twice(record: dict, key, value) -> Raw:
-    """`record` as a map with one more entry, `key` again."""
-    return Raw(map_header(len(record) + 1) + b"".join(enc(k) + enc(v) for k, v in record.items()) + enc(key) + enc(value))
 
 
 def test_backtest_draft_byte_for_byte():

@@ -19,35 +19,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    i16,
-    i64,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    params_frame,
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
+    as_frame, FALSE, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8, i16,
+    i64, mapping, negfixint, text, u8, u16, u32, u64, params_frame, params_body as body,
+    params_error as error, canonical_params as canonical, params_map as params,
     method_expecting as expecting,
 )
 from params_family import Family, FamilyRules, Operation, req, typed_params, written_params

@@ -13,20 +13,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    Raw,
-    as_frame,
-    bin8,
-    f64,
-    fixmap,
-    fixstr,
-    params_body,
-    params_error,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    FALSE, NIL, Raw, as_frame, bin8, f64, fixmap, fixstr, params_body, params_error, u64,
+    value_body, value_canonical, value_error,
 )
 from request_strategies import record, unit_spelling
 

@@ -11,8 +11,6 @@ or threshold as nil. The vector source drops a zero limit; the fitted classifier
 
 from __future__ import annotations
 
-import struct
-
 import msgpack
 import pytest
 from hypothesis import given, settings
@@ -20,35 +18,11 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    as_frame,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u64,
+    FALSE, NIL, TRUE, array, as_frame, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8,
+    mapping, negfixint, request, text, u8, u16, u64, canonical_params as canonical, field_list,
+    params_body as body, params_error as error, params_map as params, same_bits,
 )
-from request_frames import (
-    canonical_params as canonical,
-    field_list,
-    params_body as body,
-    params_error as error,
-    params_map as params,
-)
-from params_family import LEFT_OUT, Family, FamilyRules, Operation, opt, req
+from params_family import Family, FamilyRules, Operation, opt, req
 from request_strategies import records, unit_spelling
 
 # --- the operations --------------------------------------------------------------------------
@@ -151,39 +125,7 @@ for op in OPERATIONS:
             DEFAULT[f.kind] = fixstr(value)
 
 
-class MiningFamily(Family):
-    def check_unknown_key(self, op: Operation) -> None:
-        """An unknown key is refused naming the declared fields, also beside every field."""
-        expected = field_list(op.names)
-        given = params(*zip(op.names, self.inputs(op)), ("extra", NIL))
-        assert error(op.name, given) == f"unknown field `extra`, expected {expected}"
-        first = op.names[0]
-        assert error(op.name, params((first.capitalize(), NIL))) == \
-            f"unknown field `{first.capitalize()}`, expected {expected}"
-        assert error(op.name, mapping((bin8(first.encode() + b"\xff"), NIL))) == \
-            f"unknown field `{first}\ufffd`, expected {expected}"
-
-    def check_absent_keys(self, op: Operation) -> None:
-        """Each key left out in turn takes its default; with every key left out, the model of a
-        prediction is reported and the other operations write all their defaults."""
-        entries = list(zip(op.names, self.inputs(op)))
-        written = self.written(op)
-        for left_out, f in enumerate(op.fields):
-            rest = entries[:left_out] + entries[left_out + 1:]
-            if f.required:
-                assert error(op.name, params(*rest)) == f"missing field `{f.name}`"
-            else:
-                default = self.default[f.kind]
-                assert default is not LEFT_OUT
-                defaulted = written[:left_out] + [(f.name, default)] + written[left_out + 1:]
-                assert body(op.name, params(*rest)) == canonical(op.name, *defaulted)
-        if any(f.required for f in op.fields):
-            assert error(op.name, fixmap(0)) == "missing field `model`"
-        else:
-            assert body(op.name, fixmap(0)) == canonical(op.name, *((f.name, self.default[f.kind]) for f in op.fields))
-
-
-FAMILY = MiningFamily(SAMPLE, default=DEFAULT)
+FAMILY = Family(SAMPLE, default=DEFAULT, unknown_name="extra")
 
 
 class TestFamilyRules(FamilyRules):
@@ -483,10 +425,6 @@ def mining_request(draw):
     op = draw(st.sampled_from(OPERATIONS))
     values = {f.name: draw(strategy(f.kind)) for f in op.fields if f.required or draw(st.booleans())}
     return op, draw(st.permutations(list(values.items())))
-
-
-def same_bits(x, y) -> bool:
-    return struct.pack(">d", float(x)) == struct.pack(">d", float(y))
 
 
 @settings(max_examples=400, deadline=None)

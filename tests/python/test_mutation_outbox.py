@@ -16,20 +16,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    enc,
-    NIL,
-    decode_error,
-    f64,
-    fixint,
-    fixstr,
-    i8,
-    negfixint,
-    request,
-    u8,
-    u16,
-    u32,
-    u64,
+    Raw, enc, NIL, decode_error, f64, fixint, fixstr, i8, negfixint, request, u8, u16, u32, u64,
 )
 
 

@@ -5,7 +5,6 @@ from __future__ import annotations
 
 import itertools
 import math
-import struct
 
 import numpy as np
 import pytest
@@ -13,19 +12,12 @@ from hypothesis import assume, given, settings
 from hypothesis import strategies as st
 
 from orvane import numeric
+from numeric_reference import bits, from_bits
 
 NAN = math.nan
 INF = math.inf
 MAX = 1.7976931348623157e308
 ONE_DIM = "expected a one-dimensional numeric sequence"
-
-
-def bits(x: float) -> int:
-    return struct.unpack(">Q", struct.pack(">d", x))[0]
-
-
-def from_bits(b: int) -> float:
-    return struct.unpack(">d", struct.pack(">Q", b))[0]
 
 
 def same(a: float, b: float) -> bool:

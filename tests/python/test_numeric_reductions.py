@@ -13,14 +13,11 @@ from hypothesis import strategies as st
 from hypothesis.extra import numpy as hnp
 
 from orvane import numeric
+from numeric_reference import bits
 
 NAN = math.nan
 INF = math.inf
 REDUCTIONS = ["sum", "mean", "prod", "amax", "amin", "argmax", "argmin"]
-
-
-def bits(x: float) -> int:
-    return struct.unpack(">Q", struct.pack(">d", x))[0]
 
 
 def below(x: float) -> float:

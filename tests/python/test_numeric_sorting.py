@@ -12,19 +12,12 @@ from hypothesis import strategies as st
 from hypothesis.extra import numpy as hnp
 
 from orvane import numeric
+from numeric_reference import bits, from_bits
 
 NAN = math.nan
 INF = math.inf
 EMPTY = "percentile of empty array"
 RANGE = "q must be in [0, 1] (or [0, 100] for percentile)"
-
-
-def bits(x: float) -> int:
-    return struct.unpack(">Q", struct.pack(">d", x))[0]
-
-
-def from_bits(b: int) -> float:
-    return struct.unpack(">d", struct.pack(">Q", b))[0]
 
 
 def total_order_key(x: float) -> int:

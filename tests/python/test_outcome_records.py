@@ -16,14 +16,7 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    bin8,
-    fixint,
-    fixstr,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
+    Raw, as_frame, bin8, fixint, fixstr, u64, value_body as body, value_canonical as canonical,
     value_error as error,
 )
 from request_strategies import record

@@ -16,14 +16,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
-from request_frames import Raw, as_frame, fixstr, request, u8, u16, u64, value_body, value_canonical, value_error
+from request_frames import REQUEST_CONTEXT as CONTEXT, DIGEST_HEX as D1, Raw, as_frame, fixstr, request, u8, u16, u64, value_body, value_canonical, value_error
 
-D1 = "0123456789abcdef" * 4
 D2 = "ab" * 32
-CONTEXT = {"request_id": 42, "principal": "alice", "caller_principal": "svc", "attempt_nonce": D1,
-           "tenant_id": "t1", "actor_scope": "scope", "purpose_id": "p", "policy_revision": "r1",
-           "policy_digest": "pd", "policy_decision_id": "dec", "idempotency_key": "k", "expected_revision": 7,
-           "trace_id": "tr", "created_at_ms": 1_700_000_000_000}
 SECTION = {"offset": 0, "length": 10, "sha256": D1}
 ANNOTATION_KEYS = ("provides", "requires_capabilities", "modalities_in", "modalities_out", "required_scopes",
                    "read_only_hint", "destructive_hint", "idempotent_hint", "open_world_hint", "contract_version",

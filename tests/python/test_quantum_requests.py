@@ -18,18 +18,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    Raw,
-    as_frame,
-    bin8,
-    fixstr,
-    i8,
-    u16,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
-    value_frame,
+    NIL, Raw, as_frame, bin8, fixstr, i8, u16, u64, value_body as body,
+    value_canonical as canonical, value_error as error, value_frame,
 )
 from request_strategies import record
 

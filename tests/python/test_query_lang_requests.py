@@ -18,46 +18,13 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    i64,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u64,
-)
-from request_frames import (
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
+    check_documented_body, FALSE, NIL, TRUE, array, bin8, f32, f64, fixarray, fixint, fixmap,
+    fixstr, i8, i64, mapping, negfixint, text, u8, u16, u64, params_body as body,
+    params_error as error, canonical_params as canonical, params_map as params,
     method_expecting as expecting,
 )
-from params_family import (
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-    typed_params,
-    written_params,
-)
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
 # --- the operations --------------------------------------------------------------------------
 
@@ -206,11 +173,8 @@ DOCUMENTED_BODIES = [
 
 @pytest.mark.parametrize(("name", "given", "expected"), DOCUMENTED_BODIES)
 def test_documented_bodies_byte_for_byte(name, given, expected):
-    out = body(name, given)
-    assert out.hex(" ") == expected
     # The method may also be named by its index in the operation table.
-    frame = request(mapping((u64(METHOD_INDEX[name]), NIL)), ("params", given))
-    assert _canonical_request_body(frame) == out
+    check_documented_body(name, given, expected)
 
 
 # --- the family rules, per operation ---------------------------------------------------------

@@ -16,30 +16,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
-    FALSE,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    decode_error,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i64,
-    i8,
-    integer_forms,
-    mapping,
-    request,
-    str8,
-    text,
-    u16,
-    u32,
-    u64,
-    u8,
+    as_frame, FALSE, NIL, TRUE, array, bin8, decode_error, f32, f64, fixarray, fixint, fixmap,
+    fixstr, i64, i8, integer_forms, mapping, request, str8, text, u16, u32, u64, u8,
 )
 
 OPS = (

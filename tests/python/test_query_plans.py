@@ -14,24 +14,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    array,
-    bin8,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    i16,
-    i32,
-    i64,
-    mapping,
-    request,
-    str8,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
+    NIL, array, bin8, fixint, fixmap, fixstr, i8, i16, i32, i64, mapping, request, str8, text, u8,
+    u16, u32, u64,
 )
 
 SETTINGS = settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])

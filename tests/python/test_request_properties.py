@@ -15,24 +15,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    ENVELOPE,
-    METHOD_INDEX,
-    METHOD_NAMES,
-    NIL,
-    PREFIX,
-    UNIT_OPERATIONS,
-    canonical_body,
-    fixint,
-    fixmap,
-    fixstr,
-    integer_forms,
-    map16,
-    map32,
-    map_header,
-    mapping,
-    text_forms,
-    u64,
-    u8,
+    ENVELOPE, METHOD_INDEX, METHOD_NAMES, NIL, PREFIX, UNIT_OPERATIONS, canonical_body, fixint,
+    fixmap, fixstr, integer_forms, map16, map32, map_header, mapping, text_forms, u64, u8,
 )
 
 SETTINGS = settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])

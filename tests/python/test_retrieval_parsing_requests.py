@@ -20,30 +20,10 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    Raw,
-    array,
-    array16,
-    as_frame,
-    bin8,
-    bin16,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    params_frame,
-    str8,
-    text,
-    u8,
-    u16,
-    u64,
-    value_body,
-    value_canonical,
-    value_error,
+    NIL, Raw, array, array16, as_frame, bin8, bin16, f64, fixarray, fixint, fixmap, fixstr, mapping,
+    params_frame, str8, text, u8, u16, u64, value_body, value_canonical, value_error,
+    canonical_params as canonical,
 )
-from request_frames import canonical_params as canonical
 from request_frames import params_body as body
 from request_frames import params_error as error
 from request_frames import params_map as params

@@ -21,33 +21,9 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    NIL,
-    TRUE,
-    Raw,
-    array,
-    array16,
-    as_frame,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, TRUE, Raw, array, array16, as_frame, bin8, f32, f64, fixarray, fixint, fixmap, fixstr,
+    mapping, negfixint, request, text, u8, u16, u32, u64, canonical_params as canonical,
+    params_body as body, params_error as error, params_map as params,
 )
 
 # --- the flat params rule over the five operations ---------------------------------------------

@@ -19,22 +19,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    Raw,
-    array16,
-    as_frame,
-    bin8,
-    decode_error,
-    enc,
-    fixint,
-    fixstr,
-    i8,
-    mapping,
-    params_frame,
-    str16,
-    u16,
-    u32,
-    u64,
+    NIL, Raw, array16, as_frame, bin8, decode_error, enc, fixint, fixstr, i8, mapping, params_frame,
+    str16, u16, u32, u64,
 )
 
 

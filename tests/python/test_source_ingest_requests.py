@@ -16,17 +16,8 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, req
 from request_frames import (
-    Raw,
-    array16,
-    as_frame,
-    enc,
-    fixmap,
-    fixstr,
-    params_body,
-    params_error,
-    request,
-    str32,
-    text,
+    Raw, array16, as_frame, enc, fixmap, fixstr, params_body, params_error, request, str32, text,
+    with_,
 )
 
 DIGEST = "0123456789abcdef" * 4
@@ -60,16 +51,6 @@ def error(batch) -> str:
 
 def written(batch) -> bytes:
     return enc({"method": "SourceIngest", "params": {"request": batch}})
-
-
-def with_(record: dict, **changes) -> dict:
-    out = dict(record)
-    for key, value in changes.items():
-        if value is ...:
-            out.pop(key, None)
-        else:
-            out[key] = value
-    return out
 
 
 def reversed_(record: dict) -> dict:

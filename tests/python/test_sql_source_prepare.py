@@ -17,19 +17,8 @@ from hypothesis import strategies as st
 import orvane.numeric as numeric
 from orvane.numeric import _canonical_request_body, _prepare_sql_source_batch
 from sql_source_batches import (
-    BODY_PREFIX,
-    INVALID,
-    REFERENCE_DIGESTS,
-    batch_frame,
-    cell,
-    descriptor,
-    expected_digests,
-    mapping_descriptor,
-    pack,
-    params_of,
-    reference,
-    replaced,
-    sequence,
+    BODY_PREFIX, INVALID, REFERENCE_DIGESTS, batch_frame, cell, descriptor, expected_digests,
+    mapping_descriptor, pack, params_of, reference, replaced, sequence,
 )
 
 LIMIT = 16_777_216

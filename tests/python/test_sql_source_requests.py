@@ -18,16 +18,8 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from request_frames import NIL, PREFIX, decode_error, f64, fixstr, u16
 from sql_source_batches import (
-    BODY_PREFIX,
-    batch_frame,
-    cell,
-    descriptor,
-    mapping_descriptor,
-    pack,
-    params_of,
-    reference,
-    replaced,
-    sequence,
+    BODY_PREFIX, batch_frame, cell, descriptor, mapping_descriptor, pack, params_of, reference,
+    replaced, sequence,
 )
 
 REFERENCE = pack(reference())

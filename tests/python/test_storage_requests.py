@@ -18,32 +18,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    array,
-    as_frame,
-    bin8,
-    bin16,
-    bin32,
-    canonical_body,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    mapping,
-    negfixint,
-    request,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, array, as_frame, bin8, bin16, bin32, canonical_body, fixarray, fixint, fixmap, fixstr, i8,
+    negfixint, request, text, u8, u16, u32, u64, canonical_params as canonical, params_body as body,
+    params_error as error, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
 
@@ -102,12 +79,6 @@ FAMILY = Family(SAMPLE, default={OPT_BYTES: NIL, TEXTS: fixarray(0), U32: fixint
 class TestFamilyRules(FamilyRules):
     family = FAMILY
     operations = OPERATIONS + (BLOB_BEGIN,)
-
-    def test_absent_keys_are_reported_or_defaulted_in_declaration_order(self, op):
-        if op is BLOB_BEGIN:  # nothing is required: the empty map reads as chunk size 0
-            assert body(op.name, fixmap(0)) == canonical(op.name, ("chunk_size", fixint(0)))
-            return
-        super().test_absent_keys_are_reported_or_defaulted_in_declaration_order(op)
 
 
 # --- documented bodies -----------------------------------------------------------------------

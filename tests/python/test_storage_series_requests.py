@@ -20,34 +20,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    Raw,
-    array,
-    as_frame,
-    bin8,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    i64,
-    mapping,
-    negfixint,
-    request,
-    run_on_small_stack,
-    text,
-    u8,
-    u16,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
-    value_body,
-    value_canonical,
+    NIL, Raw, array, as_frame, bin8, f64, fixarray, fixint, fixmap, fixstr, i8, i64, mapping,
+    negfixint, request, run_on_small_stack, text, u8, u16, u64, canonical_params as canonical,
+    params_body as body, params_error as error, params_map as params, value_body, value_canonical,
     value_error,
 )
 from params_family import Family, FamilyRules, Operation, opt, req

@@ -24,32 +24,9 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    TRUE,
-    array,
-    as_frame,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    i8,
-    i64,
-    integer_forms,
-    mapping,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u64,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
-    params_map as params,
+    NIL, TRUE, array, as_frame, bin8, f32, f64, fixarray, fixint, fixmap, fixstr, i8, i64,
+    integer_forms, mapping, negfixint, text, u8, u16, u64, canonical_params as canonical,
+    params_body as body, params_error as error, params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, req, typed_params, written_params
 from request_strategies import record

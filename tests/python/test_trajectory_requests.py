@@ -18,27 +18,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    NIL,
-    array,
-    as_frame,
-    bin8,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixstr,
-    i64,
-    negfixint,
-    text,
-    u8,
-    u16,
-    u64,
-    value_body,
-)
-from request_frames import (
-    canonical_params as canonical,
-    params_body as body,
-    params_error as error,
+    NIL, array, as_frame, bin8, f32, f64, fixarray, fixint, fixstr, i64, negfixint, text, u8, u16,
+    u64, value_body, canonical_params as canonical, params_body as body, params_error as error,
     params_map as params,
 )
 from params_family import Family, FamilyRules, Operation, opt, req

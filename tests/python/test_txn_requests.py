@@ -17,49 +17,12 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    array16,
-    bin8,
-    bin16,
-    bin32,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    negfixint,
-    str8,
-    str32,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
+    check_documented_body, FALSE, NIL, TRUE, array, array16, bin8, bin16, bin32, f32, f64, fixarray,
+    fixint, fixmap, fixstr, mapping, negfixint, str8, str32, text, u8, u16, u32, u64,
+    params_body as body, params_error as error, canonical_params as canonical, params_map as params,
 )
-from request_frames import (
-    params_frame,
-    params_body as body,
-    params_error as error,
-    canonical_params as canonical,
-    params_map as params,
-)
-from params_family import (
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-    typed_params,
-    written_params,
-)
+from params_family import Family, FamilyRules, Operation, opt, req, typed_params, written_params
 
 # --- the operations --------------------------------------------------------------------------
 
@@ -183,10 +146,8 @@ DOCUMENTED_BODIES = [
 
 @pytest.mark.parametrize(("name", "given", "expected"), DOCUMENTED_BODIES)
 def test_documented_bodies_byte_for_byte(name, given, expected):
-    out = body(name, given)
-    assert out.hex(" ") == expected
     # The method may also be named by its index in the operation table.
-    assert _canonical_request_body(params_frame(mapping((u64(METHOD_INDEX[name]), NIL)), given)) == out
+    check_documented_body(name, given, expected)
 
 
 # --- the family rules, per operation ---------------------------------------------------------

@@ -19,39 +19,10 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    as_frame,
-    FALSE,
-    METHOD_INDEX,
-    NIL,
-    TRUE,
-    array,
-    bin8,
-    decode_error,
-    f32,
-    f64,
-    fixarray,
-    fixint,
-    fixmap,
-    fixstr,
-    mapping,
-    request,
-    str8,
-    text,
-    u8,
-    u16,
-    u32,
-    u64,
+    as_frame, FALSE, METHOD_INDEX, NIL, TRUE, array, bin8, decode_error, f32, f64, fixarray, fixint,
+    fixmap, fixstr, mapping, request, str8, text, u8, u16, u32, u64, params_map as params,
 )
-from request_frames import (
-    params_map as params,
-)
-from params_family import (
-    Family,
-    FamilyRules,
-    Operation,
-    opt,
-    req,
-)
+from params_family import Family, FamilyRules, Operation, opt, req
 
 VARIANTS = "one of `Str`, `Num`, `Bool`, `Vector`, `List`"
 

@@ -8,26 +8,13 @@ that every canonical body reads back to itself.
 
 from __future__ import annotations
 
-import msgpack
 import pytest
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
-from orvane.numeric import _canonical_request_body
 from request_frames import (
-    FALSE,
-    NIL,
-    Raw,
-    TRUE,
-    as_frame,
-    enc,
-    fixint,
-    fixstr,
-    request,
-    u64,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    FALSE, NIL, Raw, TRUE, enc, fixint, fixstr, u64, value_body as body,
+    value_canonical as canonical, value_error as error, reads_back,
 )
 from params_family import Family, FamilyRules, Operation, opt, req
 
@@ -204,13 +191,6 @@ class TestFamilyRules(FamilyRules):
 
 
 # --- canonical bodies read back unchanged ----------------------------------------------------
-
-def reads_back(name: str, params) -> dict:
-    out = _canonical_request_body(request(fixstr(name), ("params", msgpack.packb(params, use_bin_type=True))))
-    assert _canonical_request_body(as_frame(out)) == out
-    decoded = msgpack.unpackb(out, raw=False, strict_map_key=False)
-    assert decoded["method"] == name
-    return decoded["params"]
 
 
 texts = st.text(max_size=10)

@@ -13,17 +13,7 @@ from hypothesis import strategies as st
 from orvane.numeric import _canonical_request_body
 from params_family import Family, FamilyRules, Operation, opt, req
 from request_frames import (
-    NIL,
-    as_frame,
-    bin8,
-    enc,
-    f64,
-    fixstr,
-    method_body,
-    params_body,
-    params_error,
-    Raw,
-    request,
+    NIL, as_frame, bin8, enc, f64, fixstr, method_body, params_body, params_error, Raw, request,
 )
 
 ONE = fixstr("1")

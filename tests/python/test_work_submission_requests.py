@@ -16,10 +16,8 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from request_frames import METHOD_INDEX, bin8, fixint, text, u8
 from request_frames import (
-    params_body as body,
-    params_error as error,
+    METHOD_INDEX, bin8, fixint, text, u8, params_body as body, params_error as error,
 )
 from params_family import Family, FamilyRules, Operation, req, typed_params, written_params
 

@@ -19,24 +19,8 @@ from hypothesis import strategies as st
 
 from orvane.numeric import _canonical_request_body
 from request_frames import (
-    Raw,
-    as_frame,
-    enc,
-    f32,
-    f64,
-    fixstr,
-    i16,
-    i64,
-    i8,
-    json_canonical,
-    request,
-    same_json,
-    u16,
-    u64,
-    u8,
-    value_body as body,
-    value_canonical as canonical,
-    value_error as error,
+    Raw, as_frame, enc, f32, f64, fixstr, i16, i64, i8, json_canonical, request, same_json, u16,
+    u64, u8, value_body as body, value_canonical as canonical, value_error as error, without,
 )
 from params_family import Family, FamilyRules, Operation, req
 
@@ -193,10 +177,6 @@ def decision(**changed) -> dict:
     return create(authorization=dict(DECISION, **changed))
 
 
-def without(record: dict, *names: str) -> dict:
-    return {k: v for k, v in record.items() if k not in names}
-
-
 REFUSALS = [
     ([{"op": "get"}], "invalid type: sequence, expected struct variant Method::WriteBack"),
     ({}, "missing field `op`"),
@@ -304,8 +284,6 @@ def reads_back(params) -> dict:
     assert decoded["method"] == "WriteBack"
     assert list(decoded["params"]) == ["op"]
     return decoded["params"]["op"]
-
-
 
 
 texts = st.text(max_size=10)
