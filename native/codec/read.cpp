@@ -1,6 +1,7 @@
 // Reading buffered values into canonical trees, driven by the declarations.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "codec/codec.hpp"
 #include "msgpack/canonical.hpp"
@@ -97,20 +98,14 @@ bool read_text(const Value& v, std::string_view& out, Err& e) {
 
 namespace {
 
-// Each element an unsigned 8-bit integer, handed to `put` in order.
-template <class Put>
-bool read_u8_elements(std::span<Value> elems, Err& e, Put put) {
+bool read_u8_elements(std::span<Value> elems, std::string& bytes, Err& e) {
   for (Value& x : elems) {
     if (!x.is_int()) return e.fail(invalid_type(unexpected(x), "u8"));
     std::uint64_t b = 0;
     if (!int_as_u64(x, b) || b > 0xff) return e.fail(invalid_value(unexpected(x), "u8"));
-    put(static_cast<std::uint8_t>(b));
+    bytes.push_back(static_cast<char>(b));
   }
   return true;
-}
-
-bool read_u8_elements(std::span<Value> elems, std::string& bytes, Err& e) {
-  return read_u8_elements(elems, e, [&](std::uint8_t x) { bytes.push_back(static_cast<char>(x)); });
 }
 
 std::string with_number(std::string_view a, std::uint64_t n, std::string_view b = {}) {
@@ -232,6 +227,63 @@ std::string expecting(const Record& r) {
 
 namespace {
 
+// Sorts texts into byte order on a key of their first sixteen bytes (big-endian,
+// zero-padded: the key order is the byte order wherever two keys differ), so that
+// most comparisons are two integer comparisons within one array; the texts
+// themselves are compared only where the keys tie.
+void sort_texts(std::vector<std::string_view>& texts) {
+  struct Keyed {
+    std::uint64_t hi, lo;
+    std::string_view s;
+  };
+  const auto word = [](std::string_view s, std::size_t at) {
+    std::uint64_t x = 0;
+    if (s.size() >= at + 8) {  // one load; a short tail is assembled byte by byte
+      std::memcpy(&x, s.data() + at, 8);
+      return __builtin_bswap64(x);
+    }
+    for (std::size_t i = at; i < s.size(); ++i) x |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * (7 - (i - at)));
+    return x;
+  };
+  std::vector<Keyed> keyed(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) keyed[k] = {word(texts[k], 0), word(texts[k], 8), texts[k]};
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return bytes_less(a.s, b.s);
+  });
+  for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = keyed[k].s;
+}
+
+// A number with no check of its own.
+bool plain_number(const Type& t) {
+  switch (t.k) {
+    case K::U8: case K::U16: case K::U32: case K::U64: case K::Usize:
+    case K::I8: case K::I16: case K::I32: case K::I64: case K::F32: case K::F64:
+      return !t.check;
+    default:
+      return false;
+  }
+}
+
+// A list of such numbers (the list unchecked too) is written as it is read, as
+// one run of canonical bytes: long numeric lists and matrix rows would otherwise
+// take a node per number. Each element is read and written as on its own.
+bool read_numbers(const Type& elem, Value& v, Node& out, Ctx& c) {
+  const std::size_t each = elem.k == K::F64 ? 9 : elem.k == K::F32 ? 5 : 2;  // exact for floats
+  mp::Writer w;
+  w.out.reserve(5 + each * v.items.size());
+  w.array_header(v.items.size());
+  Node x;
+  for (Value& item : v.items) {
+    if (!read(elem, item, x, c)) return false;
+    write(w, x);
+  }
+  out.t = Node::Raw;
+  out.s = c.keep(std::move(w.out));
+  return true;
+}
+
 bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
   Err& e = c.err;
   switch (t.k) {
@@ -265,21 +317,12 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
         return true;
       }
       return e.fail(invalid_type(unexpected(v), "byte array"));
-    case K::U8List: {
+    case K::U8List:
       stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
+      if (!v.items.empty()) return read_numbers(t_u8, v, out, c);
       out.t = Node::Arr;
-      if (v.items.empty()) return true;
-      // Written here once as the canonical array (each byte a positive fixint or a
-      // uint 8): long byte lists such as audio samples would take a node per byte.
-      mp::Writer w;
-      w.out.reserve(5 + 2 * v.items.size());  // at most twice the elements, each one byte of input at least
-      w.array_header(v.items.size());
-      if (!read_u8_elements(v.items, e, [&](std::uint8_t x) { w.uint(x); })) return false;
-      out.t = Node::Raw;
-      out.s = c.keep(std::move(w.out));
       return true;
-    }
     case K::RecordBytes:
       return read_record_bytes(v, out, c);
     case K::Unit:
@@ -301,6 +344,7 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
         const Unexpected found = t.sub->k == K::Secret ? redacted(v) : unexpected(v);
         return e.fail(invalid_type(found, "a sequence"));
       }
+      if (!t.check && plain_number(*t.sub) && !v.items.empty()) return read_numbers(*t.sub, v, out, c);
       return read_seq_of(*t.sub, v, out, c);
     case K::StrSet: {
       stream_bytes_as_list(v, SIZE_MAX, c);
@@ -312,7 +356,7 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
         if (!read_text(v.items[k], texts[k], e)) return false;
       // Input already in order (a canonical set sent again) is not sorted again.
       const auto less = [](std::string_view a, std::string_view b) { return bytes_less(a, b); };  // inlined
-      if (!std::is_sorted(texts.begin(), texts.end(), less)) std::sort(texts.begin(), texts.end(), less);
+      if (!std::is_sorted(texts.begin(), texts.end(), less)) sort_texts(texts);
       texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
       out.t = Node::Arr;
       out.kids.resize(texts.size());

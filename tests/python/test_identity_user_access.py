@@ -296,3 +296,20 @@ def test_canonical_body_reads_back_to_itself(op):
     for name in ("roles", "groups", "scopes"):
         if isinstance(op.get("request"), dict) and name in op["request"]:
             assert got["request"][name] == sorted(set(op["request"][name]), key=str.encode)
+
+
+# Texts that share long prefixes and differ past the first sixteen bytes, hold NUL bytes
+# (a text and the same text followed by NULs), or end where another goes on.
+prefixed_texts = st.builds(lambda head, tail: head + tail,
+                           st.sampled_from(["", "role-000", "http://example.org/ontology#", "\x00" * 17]),
+                           st.text(alphabet="\x00\x01az\xe9\U0001f600", max_size=20))
+
+
+@settings(max_examples=300, deadline=None)
+@given(st.lists(prefixed_texts, max_size=40))
+def test_role_sets_are_written_in_byte_order_once_each(roles):
+    op = {"family": "access", "op": "upsert_group", "request": {"group_id": "g", "name": "n", "roles": roles}}
+    out = op_body(op)
+    got = msgpack.unpackb(out, raw=False, strict_map_key=False)["params"]["op"]["request"]["roles"]
+    assert got == sorted(set(roles), key=str.encode)
+    assert _canonical_request_body(as_frame(out)) == out
