@@ -81,7 +81,13 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes) noexcept {
   std::size_t i = 0;
   while (i < n) {
     if (p[i] < 0x80) {
-      // ASCII run: skip eight bytes at a time while no high bit is set.
+      // ASCII run: skip 32 bytes, then eight, at a time while no high bit is set.
+      while (n - i >= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) break;
+        i += 32;
+      }
       while (n - i >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
