@@ -82,12 +82,12 @@ TEST(Utf8Validate, MatchesRustFromUtf8) {
   }
 }
 
-// The word-at-a-time ASCII scan must not skip or misplace a bad byte wherever it
+// The block- and word-at-a-time ASCII scan must not skip or misplace a bad byte wherever it
 // sits relative to the word and the buffer's alignment.
 TEST(Utf8Validate, ErrorPositionAtEveryOffsetAndAlignment) {
   const std::string bad[] = {"\xff", "\x80", "\xc0\x80", "\xed\xa0\x80"};
   for (std::size_t shift = 0; shift < 8; ++shift) {
-    for (std::size_t pos = 0; pos < 40; ++pos) {
+    for (std::size_t pos = 0; pos < 80; ++pos) {  // past two 32-byte blocks
       for (const auto& b : bad) {
         const std::string buf = std::string(shift, '#') + std::string(pos, 'x') + b + std::string(11, 'y');
         const std::string_view input = std::string_view(buf).substr(shift);
