@@ -17,8 +17,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
-
 constexpr Field kIdentityFields[] = {
     {"tenant_scope", &t_str},
     {"catalog_id", &t_str},
