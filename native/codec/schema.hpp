@@ -102,6 +102,7 @@ enum RecordFlags : std::uint8_t {
   kSeqForm = 2,       // the record may also arrive as the sequence of its values
   kFlatLeftover = 4,  // a flattened part takes unknown keys (integers included); the first one
                       // left is refused after the missing fields: "unknown field `x`" / "unexpected map key"
+  kStrict = kDenyUnknown | kSeqForm,  // a record's default: unknown keys refused, the sequence form allowed
 };
 
 // One field table made of several in order: the shared leading fields of a
@@ -118,7 +119,7 @@ struct Record {
   std::string_view name;   // type name for expecting texts
   std::string_view owner;  // enumeration name for a struct variant, else empty
   std::span<const Field> fields;
-  std::uint8_t flags = kDenyUnknown | kSeqForm;
+  std::uint8_t flags = kStrict;
   Hook hook = nullptr;
 };
 

@@ -96,14 +96,37 @@ std::optional<std::string> unlocked(F&& body) {
   return body();
 }
 
+// Runs `body` on the instance behind `self`, inside the call guard and while the
+// instance is in use (exclusively for a change of its authority); nullptr with
+// the exception set when the instance cannot be used.
+template <class F>
+PyObject* in_use(PyObject* self, bool exclusive, F&& body) {
+  return ov::py::guard([&]() -> PyObject* {
+    Instance& inst = instance_of(self);
+    Use use(inst, exclusive);
+    if (!use) return nullptr;
+    return body(inst);
+  });
+}
+
+// Looks `graph` up under the registry's shared lock. A graph that does not
+// exist leaves `record` empty and is no refusal here (each caller answers it);
+// otherwise the refusal of `who`'s access, or none with `record` set.
+std::optional<std::string> find_graph(const CallState& st, std::string_view graph, const std::optional<std::string>& who,
+                                      AccessAction action, std::shared_ptr<GraphRecord>& record) {
+  std::shared_lock lock(st.registry->lock);
+  const GraphEntry* entry = st.registry->find(graph);
+  if (!entry) return std::nullopt;
+  if (auto denied = check_access(st, who, graph, action)) return denied;
+  record = entry->graph;  // never empty: every entry holds its graph
+  return std::nullopt;
+}
+
 constexpr const char* kAddParams[] = {"graph", "node_id", "properties_msgpack"};
 constexpr Signature kAddSig{"add_node", kAddParams, 3};
 
 PyObject* add_node(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    Instance& inst = instance_of(self);
-    Use use(inst, false);
-    if (!use) return nullptr;
+  return in_use(self, false, [&](Instance& inst) -> PyObject* {
     PyObject* a[3];
     std::string_view graph, node_id;
     std::string blob;
@@ -113,13 +136,8 @@ PyObject* add_node(PyObject* self, PyObject* args, PyObject* kwargs) {
     const CallState st = call_state(inst);
     const auto refusal = unlocked([&]() -> std::optional<std::string> {
       std::shared_ptr<GraphRecord> record;
-      {
-        std::shared_lock lock(st.registry->lock);
-        const GraphEntry* entry = st.registry->find(graph);
-        if (!entry) return not_found(graph);
-        if (auto denied = check_access(st, st.asserted, graph, AccessAction::Write)) return denied;
-        record = entry->graph;
-      }
+      if (auto denied = find_graph(st, graph, st.asserted, AccessAction::Write, record)) return denied;
+      if (!record) return not_found(graph);
       record->add_node(node_id, std::move(blob));
       return std::nullopt;
     });
@@ -136,10 +154,7 @@ constexpr Signature kHasSig{"has_node", kReadParams, 2};
 // the graph and see the node. `missing_graph_refused` decides whether an unknown
 // graph is a refusal (get_node_properties) or simply no node (has_node).
 PyObject* read_node(PyObject* self, PyObject* args, PyObject* kwargs, const Signature& sig, bool blob_result) {
-  return ov::py::guard([&]() -> PyObject* {
-    Instance& inst = instance_of(self);
-    Use use(inst, false);
-    if (!use) return nullptr;
+  return in_use(self, false, [&](Instance& inst) -> PyObject* {
     PyObject* a[3];
     std::string_view graph, node_id;
     std::optional<std::string> per_call;
@@ -151,13 +166,8 @@ PyObject* read_node(PyObject* self, PyObject* args, PyObject* kwargs, const Sign
     bool exists = false;
     const auto refusal = unlocked([&]() -> std::optional<std::string> {
       std::shared_ptr<GraphRecord> record;
-      {
-        std::shared_lock lock(st.registry->lock);
-        const GraphEntry* entry = st.registry->find(graph);
-        if (!entry) return blob_result ? std::optional(not_found(graph)) : std::nullopt;
-        if (auto denied = check_access(st, principal(st, per_call), graph, AccessAction::Read)) return denied;
-        record = entry->graph;
-      }
+      if (auto denied = find_graph(st, graph, principal(st, per_call), AccessAction::Read, record)) return denied;
+      if (!record) return blob_result ? std::optional(not_found(graph)) : std::nullopt;
       if (!blob_result && !record->contains(node_id)) return std::nullopt;
       Blob blob = record->blob(node_id);
       if (can_see_properties(*st.authority, st.asserted, per_call, blob.get())) {
@@ -185,10 +195,7 @@ PyObject* has_node(PyObject* self, PyObject* args, PyObject* kwargs) {
 // with the call's state and the text.
 template <class F>
 PyObject* with_text_argument(PyObject* self, PyObject* args, PyObject* kwargs, const Signature& sig, F&& body) {
-  return ov::py::guard([&]() -> PyObject* {
-    Instance& inst = instance_of(self);
-    Use use(inst, false);
-    if (!use) return nullptr;
+  return in_use(self, false, [&](Instance& inst) -> PyObject* {
     PyObject* a[1];
     std::string_view text;
     if (!ov::py::bind(sig, args, kwargs, a) || !ov::py::arg_str(a[0], sig.positional[0], text)) return nullptr;
@@ -231,10 +238,7 @@ constexpr const char* kAgentParam[] = {"agent_id"};
 constexpr Signature kBootstrapSig{"bootstrap_system_identity", kAgentParam, 1};
 
 PyObject* bootstrap_system_identity(PyObject* self, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    Instance& inst = instance_of(self);
-    Use use(inst, true);
-    if (!use) return nullptr;
+  return in_use(self, true, [&](Instance& inst) -> PyObject* {
     PyObject* a[1];
     std::string_view agent_id;
     if (!ov::py::bind(kBootstrapSig, args, kwargs, a) || !ov::py::arg_str(a[0], "agent_id", agent_id)) return nullptr;
@@ -249,10 +253,7 @@ PyObject* bootstrap_system_identity(PyObject* self, PyObject* args, PyObject* kw
 
 template <std::size_t I>
 PyObject* accessor(PyObject* self, PyObject*) {
-  return ov::py::guard([&]() -> PyObject* {
-    Instance& inst = instance_of(self);
-    Use use(inst, false);
-    if (!use) return nullptr;
+  return in_use(self, false, [&](Instance& inst) -> PyObject* {
     PyTypeObject* type = handle_type(I);
     if (!type) return nullptr;
     auto handle = std::make_unique<Instance>();

@@ -34,61 +34,29 @@ PyObject* eigen_pairs(const EigenPairs& e) {
 }  // namespace
 
 PyObject* fn_qr(PyObject*, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    if (!ov::py::bind(kQr, args, kwargs, argv)) return nullptr;
-    Array a;
-    if (!to_matrix(argv[0], a)) return nullptr;
-    auto r = released([&] { return ov::num::qr(a); });
-    return finish(r, [](const QrFactors& f) { return build_tuple([&] { return to_python(f.q); }, [&] { return to_python(f.r); }); });
+  return one_matrix(kQr, args, kwargs, [](const Array& a) { return ov::num::qr(a); }, [](const QrFactors& f) {
+    return build_tuple([&] { return to_python(f.q); }, [&] { return to_python(f.r); });
   });
 }
 
 PyObject* fn_svd(PyObject*, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    if (!ov::py::bind(kSvd, args, kwargs, argv)) return nullptr;
-    Array a;
-    if (!to_matrix(argv[0], a)) return nullptr;
-    auto r = released([&] { return ov::num::svd(a); });
-    return finish(r, [](const SvdFactors& f) {
-      return build_tuple([&] { return to_python(f.u); }, [&] { return list_of_floats(f.s); },
-                         [&] { return to_python(f.vt); });
-    });
+  return one_matrix(kSvd, args, kwargs, [](const Array& a) { return ov::num::svd(a); }, [](const SvdFactors& f) {
+    return build_tuple([&] { return to_python(f.u); }, [&] { return list_of_floats(f.s); },
+                       [&] { return to_python(f.vt); });
   });
 }
 
 PyObject* fn_svdvals(PyObject*, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    if (!ov::py::bind(kSvdvals, args, kwargs, argv)) return nullptr;
-    Array a;
-    if (!to_matrix(argv[0], a)) return nullptr;
-    auto r = released([&] { return ov::num::svdvals(a); });
-    return finish(r, [](const std::vector<double>& s) { return list_of_floats(s); });
-  });
+  return one_matrix(kSvdvals, args, kwargs, [](const Array& a) { return ov::num::svdvals(a); },
+                    [](const std::vector<double>& s) { return list_of_floats(s); });
 }
 
 PyObject* fn_pinv(PyObject*, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    if (!ov::py::bind(kPinv, args, kwargs, argv)) return nullptr;
-    Array a;
-    if (!to_matrix(argv[0], a)) return nullptr;
-    auto r = released([&] { return ov::num::pinv(a); });
-    return finish(r);
-  });
+  return one_matrix(kPinv, args, kwargs, [](const Array& a) { return ov::num::pinv(a); });
 }
 
 PyObject* fn_eigh(PyObject*, PyObject* args, PyObject* kwargs) {
-  return ov::py::guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    if (!ov::py::bind(kEigh, args, kwargs, argv)) return nullptr;
-    Array a;
-    if (!to_matrix(argv[0], a)) return nullptr;
-    auto r = released([&] { return ov::num::eigh(a); });
-    return finish(r, eigen_pairs);
-  });
+  return one_matrix(kEigh, args, kwargs, [](const Array& a) { return ov::num::eigh(a); }, eigen_pairs);
 }
 
 PyObject* fn_eigsh(PyObject*, PyObject* args, PyObject* kwargs) {

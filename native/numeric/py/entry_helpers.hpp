@@ -1,14 +1,16 @@
 // Small helpers of the linear-algebra, statistics, sampling and clustering
-// entry points: running a kernel without the interpreter lock, and building
-// result tuples.
+// entry points: running a kernel without the interpreter lock, building result
+// tuples, and the whole call of an entry point that takes one matrix.
 #pragma once
 
 #include <Python.h>
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "binding/binding.hpp"
+#include "numeric/py/boundary.hpp"
 
 namespace ov::num::py {
 
@@ -45,6 +47,24 @@ PyObject* build_tuple(Make&&... make) {
     return nullptr;
   }
   return tuple;
+}
+
+// An entry point whose one argument is a matrix: binds it under `sig`, runs
+// `kernel` on it without the lock, and converts its result with `convert` (a
+// callable returning a new reference; none: the conversion of `finish` for
+// arrays and doubles) or raises the kernel's failure.
+template <class Kernel, class Convert = std::nullptr_t>
+PyObject* one_matrix(const ov::py::Signature& sig, PyObject* args, PyObject* kwargs, Kernel kernel,
+                     Convert convert = nullptr) {
+  return ov::py::guard([&]() -> PyObject* {
+    PyObject* argv[1];
+    if (!ov::py::bind(sig, args, kwargs, argv)) return nullptr;
+    Array a;
+    if (!to_matrix(argv[0], a)) return nullptr;
+    auto r = released([&] { return kernel(a); });
+    if constexpr (std::is_null_pointer_v<Convert>) return finish(r);
+    else return finish(r, convert);
+  });
 }
 
 }  // namespace ov::num::py

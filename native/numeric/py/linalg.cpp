@@ -41,19 +41,6 @@ PyObject* matrix_vector(const ov::py::Signature& sig, PyObject* args, PyObject* 
   });
 }
 
-// One matrix; the kernel runs without the lock.
-template <class Kernel>
-PyObject* one_matrix(const ov::py::Signature& sig, PyObject* args, PyObject* kwargs, Kernel kernel) {
-  return ov::py::guard([&]() -> PyObject* {
-    PyObject* argv[1];
-    if (!ov::py::bind(sig, args, kwargs, argv)) return nullptr;
-    Array a;
-    if (!to_matrix(argv[0], a)) return nullptr;
-    auto r = released([&] { return kernel(a); });
-    return finish(r);
-  });
-}
-
 }  // namespace
 
 PyObject* fn_dot(PyObject*, PyObject* args, PyObject* kwargs) {

@@ -6,6 +6,7 @@
 
 #include "codec/schema.hpp"
 #include "protocol/decision/decision.hpp"
+#include "protocol/work/work.hpp"
 
 namespace ov::protocol::assembly {
 
@@ -23,6 +24,31 @@ extern const codec::Record kLangfuseObservationRef;
 extern const codec::Type t_langfuse_observation_ref;
 extern const codec::Record kRunEvent;
 extern const codec::Type t_run_event;
+
+// The two runs of fields a delegation run's final event (RunEvent) and the
+// outcome bundle of its committed work item (decision's CommitOutcomeBundle)
+// both hold, each in this order: the schema version, the delegation, its
+// parties, the outcome and the work item; and the digests the run was bound
+// to, the last event's sequence number, the run's completeness and the
+// references it misses (an empty list when left out).
+inline constexpr codec::Field kDelegationRunHeadFields[] = {
+    {"schema_version", &codec::t_u16},
+    {"delegation_id", &codec::t_str},
+    {"delegator_id", &codec::t_str},
+    {"selected_agent_id", &codec::t_str},
+    {"executor_lease_actor", &codec::t_str},
+    {"outcome", &codec::t_str},
+    {"work_item_id", &codec::t_str},
+};
+inline constexpr codec::Field kDelegationRunBindingFields[] = {
+    {"capability_digest", &codec::t_str},
+    {"catalog_digest", &codec::t_str},
+    {"policy_digest", &codec::t_str},
+    {"model_digest", &codec::t_str},
+    {"event_sequence", &codec::t_u64},
+    {"completeness", &work::t_run_completion_state},
+    {"missing_refs", &codec::t_str_list, codec::Presence::Default},
+};
 
 // ---- Candidates of an assembly decision: what was known of each, the premises
 // those facts rest on, and where the candidates came from.

@@ -38,25 +38,13 @@ constexpr Field kObservationFields[] = {
 // `missing_refs` is always written. A sequence that ends right before any of
 // the four takes their defaults (none, the empty list) up to the next required
 // field.
-constexpr Field kRunEventFields[] = {
-    {"schema_version", &t_u16},
-    {"delegation_id", &t_str},
-    {"delegator_id", &t_str},
-    {"selected_agent_id", &t_str},
-    {"executor_lease_actor", &t_str},
-    {"outcome", &t_str},
-    {"work_item_id", &t_str},
+constexpr Field kRunEventOwnFields[] = {
     {"run_id", &t_str},
     {"fence_token", &t_u64},
     {"outbox_id", &t_str},
     {"result_ref", &t_opt_str, Presence::Default, Skip::IfAbsent},
-    {"capability_digest", &t_str},
-    {"catalog_digest", &t_str},
-    {"policy_digest", &t_str},
-    {"model_digest", &t_str},
-    {"event_sequence", &t_u64},
-    {"completeness", &work::t_run_completion_state},
-    {"missing_refs", &t_str_list, Presence::Default},
+};
+constexpr Field kRunEventTailFields[] = {
     {"kind", &t_str},
     {"tool_call_ref", &t_opt_str, Presence::Default, Skip::IfAbsent},
     {"outcome_ref", &t_opt_str, Presence::Default, Skip::IfAbsent},
@@ -65,6 +53,8 @@ constexpr Field kRunEventFields[] = {
     {"cursor_token", &t_str},
     {"carrier_digest", &t_str},
 };
+constexpr auto kRunEventFields =
+    join_fields(kDelegationRunHeadFields, kRunEventOwnFields, kDelegationRunBindingFields, kRunEventTailFields);
 
 }  // namespace
 

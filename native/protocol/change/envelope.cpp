@@ -97,7 +97,7 @@ bool draft_defaults(Node& value, Ctx&) {
 
 }  // namespace
 
-constinit const Record kChangeMutationDraft{"ChangeMutationDraft", {}, kMutationDraftFields, kDenyUnknown | kSeqForm};
+constinit const Record kChangeMutationDraft{"ChangeMutationDraft", {}, kMutationDraftFields, kStrict};
 constinit const Type t_change_mutation_draft{.k = K::Record, .rec = &kChangeMutationDraft};
 
 constinit const Record kChangeEnvelope{"ChangeEnvelope", {}, kEnvelopeFields, kLenient, envelope_defaults};

@@ -68,7 +68,7 @@ constinit const Record kFeatureRecord{"FeatureRecord", {}, kFeatureFields, kLeni
 constinit const Record kEvidenceRecord{"EvidenceRecord", {}, kEvidenceFields, kLenient};
 constinit const Record kLineageRecord{"LineageRecord", {}, kLineageFields, kLenient};
 constinit const Record kPrivacyAttestation{"PrivacyAttestation", {}, kPrivacyFields, kLenient};
-constinit const Record kDataRevisionRef{"DataRevisionRef", {}, kDataRevisionFields, kDenyUnknown | kSeqForm};
+constinit const Record kDataRevisionRef{"DataRevisionRef", {}, kDataRevisionFields, kStrict};
 
 constinit const Type t_feature_record{.k = K::Record, .rec = &kFeatureRecord};
 constinit const Type t_feature_record_list{.k = K::List, .sub = &t_feature_record};

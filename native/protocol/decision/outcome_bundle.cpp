@@ -18,14 +18,7 @@ namespace {
 constexpr Type t_artifacts{K::List, &evolution::t_outcome_artifact_ref};
 constexpr Type t_observations{K::List, &assembly::t_langfuse_observation_ref};
 
-constexpr Field kBundleFields[] = {
-    {"schema_version", &t_u16},
-    {"delegation_id", &t_str},
-    {"delegator_id", &t_str},
-    {"selected_agent_id", &t_str},
-    {"executor_lease_actor", &t_str},
-    {"outcome", &t_str},
-    {"work_item_id", &t_str},
+constexpr Field kBundleOwnFields[] = {
     {"fence_token", &t_u64},
     {"run_id", &t_str},
     {"result_ref", &t_opt_str, Presence::Optional, Skip::IfAbsent},
@@ -34,16 +27,13 @@ constexpr Field kBundleFields[] = {
     {"trace_ref", &t_str},
     {"tool_call_refs", &t_str_list, Presence::Default},
     {"outcome_ref", &t_str},
-    {"capability_digest", &t_str},
-    {"catalog_digest", &t_str},
-    {"policy_digest", &t_str},
-    {"model_digest", &t_str},
-    {"event_sequence", &t_u64},
-    {"completeness", &work::t_run_completion_state},
-    {"missing_refs", &t_str_list, Presence::Default},
+};
+constexpr Field kBundleTailFields[] = {
     {"outbox_id", &t_str},
     {"langfuse_observation_refs", &t_observations, Presence::Default},
 };
+constexpr auto kBundleFields = join_fields(assembly::kDelegationRunHeadFields, kBundleOwnFields,
+                                           assembly::kDelegationRunBindingFields, kBundleTailFields);
 
 }  // namespace
 

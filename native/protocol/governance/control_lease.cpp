@@ -15,8 +15,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
-
 constexpr Variant kStatusVariants[] = {{"active"}, {"consumed"}, {"revoked"}, {"expired"}};
 // There is no transition back to `active`.
 constexpr Variant kFinalStatusVariants[] = {{"consumed"}, {"revoked"}, {"expired"}};

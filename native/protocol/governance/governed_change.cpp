@@ -15,8 +15,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
-
 constexpr Field kProposalFields[] = {
     {"change_id", &t_str},
     {"kind", &t_str},

@@ -6,7 +6,6 @@
 // `records`, `ids` and `vectors` together; no value has a range.
 #include "protocol/finance/finance.hpp"
 #include "protocol/mining/mining.hpp"
-#include "protocol/retrieval/retrieval.hpp"
 
 namespace ov::protocol::mining {
 
@@ -23,9 +22,6 @@ constinit const Enum kForecastAlgorithm{"ForecastAlgorithm", Repr::External, {},
 constinit const Type t_forecast_algorithm{.k = K::Enum, .enm = &kForecastAlgorithm};
 
 namespace {
-
-// Record vectors drawn from the graph: nil or absent is no source.
-constexpr Type t_opt_vector_source{K::Opt, &retrieval::t_vector_source};
 
 constexpr Field kMineForecastFields[] = {
     defaulted("values", finance::t_f64_list),
@@ -47,7 +43,7 @@ constexpr Field kMineEntityResolveFields[] = {
     defaulted("records", t_text_rows),
     defaulted("block_keys", t_str_list),
     defaulted("vectors", t_feature_rows),
-    source_field(t_opt_vector_source),
+    kVectorSource,
     defaulted("ids", t_str_list),
     defaulted("bucket_precision", t_i32, "\x01"),
     defaulted("threshold", t_f64, "\xcb\x3f\xe0\x00\x00\x00\x00\x00\x00"sv),  // 0.5

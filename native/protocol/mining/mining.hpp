@@ -26,6 +26,7 @@ inline constexpr std::uint8_t kParams = codec::kDenyUnknown;
 extern const codec::Type t_opt_plan;      // nil or absent: no plan; else a query-algebra Plan
 extern const codec::Type t_feature_rows;  // list of rows of 64-bit floats; rows may differ in length
 extern const codec::Type t_text_rows;     // list of lists of texts (transactions, documents, traces, records)
+extern const codec::Type t_opt_vector_source;  // nil or absent: no source; else a retrieval VectorSource
 
 // Two flags, false when left out: write results back to the graph, and record
 // them as claims.
@@ -53,6 +54,9 @@ constexpr codec::Field k_field(std::string_view preset = {}) { return defaulted(
 constexpr codec::Field source_field(const codec::Type& opt_source) {
   return {"source", &opt_source, codec::Presence::Optional};
 }
+// Record vectors drawn from the graph (a node label and a row limit; a written
+// source leaves out a zero `limit`).
+inline constexpr codec::Field kVectorSource = source_field(t_opt_vector_source);
 // `algorithm`: a unit enumeration (its name, or a one-entry map from its name or
 // index to nil or an empty map), written as the bare name. The missing value is
 // `preset`, the fixstr of the operation's default variant.

@@ -11,7 +11,6 @@
 // tied to the row count.
 #include "protocol/finance/finance.hpp"
 #include "protocol/mining/mining.hpp"
-#include "protocol/retrieval/retrieval.hpp"
 
 namespace ov::protocol::mining {
 
@@ -20,10 +19,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// Rows drawn from the graph: nil or absent is no source. A written source
-// leaves out a zero `limit`.
-constexpr Type t_opt_vector_source{K::Opt, &retrieval::t_vector_source};
-constexpr Field kVectorSource = source_field(t_opt_vector_source);
 // Class labels: signed integers, written in the smallest form by sign.
 constexpr Type t_labels{K::List, &t_i64};
 

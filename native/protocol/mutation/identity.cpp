@@ -155,7 +155,7 @@ constinit const Enum kMutationScope{"MutationScope", Repr::Internal, "kind", {},
 constinit const Type t_mutation_scope{.k = K::Enum, .enm = &kMutationScope};
 
 constinit const Record kMutationScopeIdentityWire{"MutationScopeIdentityWire", {}, kIdentityFields,
-                                                  kDenyUnknown | kSeqForm, &identity_matches};
+                                                  kStrict, &identity_matches};
 constinit const Type t_mutation_scope_identity_wire{.k = K::Record, .rec = &kMutationScopeIdentityWire};
 
 }  // namespace ov::protocol::mutation

@@ -14,8 +14,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
-
 // ---- positions and rewind targets ----
 
 constexpr Field kPositionFields[] = {

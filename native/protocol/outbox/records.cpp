@@ -12,8 +12,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
-
 // `commit_sequence` may be absent or nil (none); in the sequence form a value
 // list that stops before it passes over it and is then short of `intent`.
 // It is always written, nil when none.

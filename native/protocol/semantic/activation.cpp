@@ -12,32 +12,23 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr Field kTargetFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"binding_digest", &t_sem_digest},
-    {"generation", &t_u64},
-    {"source_revision", &t_str},
+// The nine fields the two share: the tenant, the built generation, and what is put live.
+constexpr Field kTenantFields[] = {{"tenant_id", &t_str}};
+constexpr Field kLiveFields[] = {
     {"vector_target_id", &t_str},
     {"lexical_index_identity", &t_semantic_lexical_index_identity},
     {"ann_index_identity", &t_semantic_ann_index_identity},
     {"composite_policy_digest", &t_str},
-    {"target_digest", &t_sem_digest},
 };
 
-constexpr Field kPointerFields[] = {
-    {"tenant_id", &t_str},
-    {"binding_id", &t_str},
-    {"binding_digest", &t_sem_digest},
-    {"generation", &t_u64},
-    {"source_revision", &t_str},
-    {"vector_target_id", &t_str},
-    {"lexical_index_identity", &t_semantic_lexical_index_identity},
-    {"ann_index_identity", &t_semantic_ann_index_identity},
-    {"composite_policy_digest", &t_str},
+constexpr Field kTargetOwnFields[] = {{"target_digest", &t_sem_digest}};
+constexpr Field kPointerOwnFields[] = {
     {"activation_receipt_digest", &t_sem_digest},
     {"activated_at", &t_str},
 };
+
+constexpr auto kTargetFields = join_fields(kTenantFields, kBindingGenerationFields, kLiveFields, kTargetOwnFields);
+constexpr auto kPointerFields = join_fields(kTenantFields, kBindingGenerationFields, kLiveFields, kPointerOwnFields);
 
 }  // namespace
 

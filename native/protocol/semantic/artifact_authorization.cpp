@@ -14,8 +14,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
-
 constexpr Field kComponentsFields[] = {
     {"rbac_policy_revision", &t_u64},
     {"rbac_policy_digest", &t_str},

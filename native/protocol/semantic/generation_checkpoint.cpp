@@ -67,11 +67,7 @@ namespace {
 
 // The checkpoint's field `dependency` holds a value tagged by the same word, so
 // the key stands twice in a row on the wire.
-constexpr Field kCheckpointFields[] = {
-    {"binding_id", &t_str},
-    {"binding_digest", &t_sem_digest},
-    {"generation", &t_u64},
-    {"source_revision", &t_str},
+constexpr Field kCheckpointOwnFields[] = {
     {"stage", &t_semantic_stage},
     {"aggregate", &t_semantic_generation_aggregate},
     {"dependency", &t_semantic_generation_dependency},
@@ -79,6 +75,7 @@ constexpr Field kCheckpointFields[] = {
     {"completed_at", &t_str},
     {"checkpoint_digest", &t_sem_digest},
 };
+constexpr auto kCheckpointFields = join_fields(kBindingGenerationFields, kCheckpointOwnFields);
 
 }  // namespace
 

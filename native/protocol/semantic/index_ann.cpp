@@ -55,17 +55,14 @@ constinit const Type t_semantic_ann_index_identity{K::Record, nullptr, 0, {}, &k
 
 namespace {
 
-constexpr Field kManifestFields[] = {
-    {"binding_id", &t_str},
-    {"binding_digest", &t_sem_digest},
-    {"generation", &t_u64},
-    {"source_revision", &t_str},
+constexpr Field kManifestOwnFields[] = {
     {"identity", &t_semantic_ann_index_identity},
     {"artifact_digest", &t_sem_digest},
     {"vector_count", &t_u64},
     {"completed_receipt_digest", &t_sem_digest},
     {"completed_at", &t_str},
 };
+constexpr auto kManifestFields = join_fields(kBindingGenerationFields, kManifestOwnFields);
 
 }  // namespace
 

@@ -18,7 +18,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
 constexpr std::string_view kOp = "SemanticIndexOp";
 
 // ---- the fields, in the groups the operations are joined from

@@ -28,7 +28,7 @@ constexpr Field kGraphProjectionFields[] = {
 }  // namespace
 
 constinit const Record kSemanticGraphProjectionManifest{"SemanticGraphProjectionManifest", {},
-                                                        kGraphProjectionFields, kDenyUnknown | kSeqForm};
+                                                        kGraphProjectionFields, kStrict};
 constinit const Type t_semantic_graph_projection_manifest{.k = K::Record, .rec = &kSemanticGraphProjectionManifest};
 
 }  // namespace ov::protocol::semantic

@@ -17,8 +17,6 @@ using namespace ov::codec;
 
 namespace {
 
-constexpr std::uint8_t kStrict = kDenyUnknown | kSeqForm;
-
 constexpr Field kIdentityFields[] = {
     {"tenant_scope", &t_str},
     {"catalog_id", &t_str},
@@ -36,11 +34,14 @@ constinit const Type t_semantic_sql_source_identity{.k = K::Record, .rec = &kSem
 
 namespace {
 
-constexpr Field kDraftFields[] = {
+// The draft's fields, split where the manifest puts `source_entity_id`.
+constexpr Field kDraftHeadFields[] = {
     {"binding_id", &t_str},
     {"binding_digest", &t_sem_digest},
     {"generation", &t_u64},
     {"source_identity", &t_semantic_sql_source_identity},
+};
+constexpr Field kDraftTailFields[] = {
     {"source_revision", &t_str},
     {"source_content_digest", &t_sem_digest},
     {"source_schema_revision", &t_u64},
@@ -52,27 +53,14 @@ constexpr Field kDraftFields[] = {
     {"completed_receipt_digest", &t_sem_digest},
     {"completed_at", &t_str},
 };
+constexpr Field kSourceEntityFields[] = {{"source_entity_id", &t_str}};
+constexpr Field kManifestDigestFields[] = {{"manifest_digest", &t_sem_digest}};
 
+constexpr auto kDraftFields = join_fields(kDraftHeadFields, kDraftTailFields);
 // The draft's fields in the draft's order, `source_entity_id` after the source
 // identity and `manifest_digest` last.
-constexpr Field kManifestFields[] = {
-    {"binding_id", &t_str},
-    {"binding_digest", &t_sem_digest},
-    {"generation", &t_u64},
-    {"source_identity", &t_semantic_sql_source_identity},
-    {"source_entity_id", &t_str},
-    {"source_revision", &t_str},
-    {"source_content_digest", &t_sem_digest},
-    {"source_schema_revision", &t_u64},
-    {"source_schema_digest", &t_str},
-    {"source_field_set_digest", &t_str},
-    {"source_acl_revision", &t_u64},
-    {"source_acl_digest", &t_str},
-    {"authorization_receipt_digest", &t_sem_digest},
-    {"completed_receipt_digest", &t_sem_digest},
-    {"completed_at", &t_str},
-    {"manifest_digest", &t_sem_digest},
-};
+constexpr auto kManifestFields =
+    join_fields(kDraftHeadFields, kSourceEntityFields, kDraftTailFields, kManifestDigestFields);
 
 }  // namespace
 

@@ -136,4 +136,14 @@ extern const codec::Type t_semantic_generation_checkpoint;
 extern const codec::Type t_semantic_generation_checkpoint_update;
 extern const codec::Type t_semantic_generation_artifact;
 
+// The run of fields that names one built generation of a binding, in this
+// order: the generation checkpoint and the index manifests lead with it, the
+// activation target and the active pointer carry it after their tenant.
+inline constexpr codec::Field kBindingGenerationFields[] = {
+    {"binding_id", &codec::t_str},
+    {"binding_digest", &codec::t_sem_digest},
+    {"generation", &codec::t_u64},
+    {"source_revision", &codec::t_str},
+};
+
 }  // namespace ov::protocol::semantic

@@ -50,7 +50,7 @@ constexpr Variant kLevelKinds[] = {{"uncovered"}, {"components"}, {"declared_cos
 }  // namespace
 
 constinit const Record kUnitRationalFields{"UnitRationalFields", {}, kRationalFields,
-                                           kDenyUnknown | kSeqForm, &unit_rational};
+                                           kStrict, &unit_rational};
 constinit const Enum kQuantisedScale{"QuantisedScale", Repr::External, {}, {}, kScales};
 constinit const Record kQuantisedValue{"QuantisedValue", {}, kQuantisedValueFields};
 constinit const Enum kObjectiveLevelKind{"ObjectiveLevelKind", Repr::External, {}, {}, kLevelKinds};

@@ -27,7 +27,7 @@ constexpr Field kParamsFields[] = {{"batch", &t_sql_source_batch}};
 
 }  // namespace
 
-constinit const Record kSqlSourceBatch{"SqlSourceBatch", {}, kBatchFields, kDenyUnknown | kSeqForm, &finish_batch};
+constinit const Record kSqlSourceBatch{"SqlSourceBatch", {}, kBatchFields, kStrict, &finish_batch};
 constinit const Type t_sql_source_batch{.k = K::Record, .rec = &kSqlSourceBatch};
 constinit const Record kSqlSourceBatchParams{"SqlSourceBatch", "Method", kParamsFields, kDenyUnknown};
 
