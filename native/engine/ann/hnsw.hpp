@@ -100,6 +100,7 @@ class HnswIndex {
   static Scratch* thread_scratch();
 
   const float* vec(std::uint32_t node) const { return data_.data() + static_cast<std::size_t>(node) * dim_; }
+  std::size_t block_at(std::uint32_t node, std::size_t layer) const;
   std::uint32_t* links(std::uint32_t node, std::size_t layer);
   const std::uint32_t* links(std::uint32_t node, std::size_t layer) const;
   float norm(std::uint32_t node) const { return norms_.empty() ? 0.0f : norms_[node]; }
@@ -110,7 +111,9 @@ class HnswIndex {
                                std::size_t to_layer, Scratch& s) const;
   void search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer, std::size_t ef,
                     Scratch& s) const;
-  void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out) const;
+  void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out,
+              std::vector<float>* out_dists = nullptr, std::vector<std::uint8_t>* out_states = nullptr) const;
+  void reselect(std::uint32_t base, std::size_t layer, std::size_t budget, bool from_search, Scratch& s);
 
   std::size_t dim_;
   Metric metric_;
@@ -126,6 +129,11 @@ class HnswIndex {
   // the appended node until an overflowing list is rebuilt).
   std::vector<std::uint32_t> links0_;       // layer 0: count_ blocks of kM0 + 2
   std::vector<std::uint32_t> upper_;        // layers 1..level of every node, blocks of kM + 2
+  // Beside every list slot (same offsets as links0_ / upper_): the member's
+  // distance from the list's node, and what the last selection over the list
+  // found out about the member (hnsw_internal.hpp), both for the next selection.
+  std::vector<float> dists0_, upper_dists_;
+  std::vector<std::uint8_t> states0_, upper_states_;
   std::vector<std::uint64_t> upper_at_;     // per node: offset of its layer-1 block in upper_
 };
 
