@@ -124,6 +124,20 @@ void HnswIndex::distances(const float* q, float q_norm, const std::uint32_t* nod
   }
 }
 
+// Marks for the next layer search of an insert (capacity for every node is
+// reserved before the insert searches).
+VisitMarks HnswIndex::next_marks() {
+  if (marks_.size() < count_) {
+    marks_.resize(count_, 0);
+    mark_dists_.resize(count_, 0.0f);
+  }
+  if (++mark_epoch_ == 0) {  // wrapped: old marks could look current
+    std::fill(marks_.begin(), marks_.end(), 0);
+    mark_epoch_ = 1;
+  }
+  return VisitMarks(marks_.data(), mark_dists_.data(), mark_epoch_);
+}
+
 // Greedy walk on layers from_layer down to to_layer (inclusive): move to the
 // neighbour that is nearer, or as near with a smaller external id, the best such
 // of each scan, until a scan finds none.
@@ -161,17 +175,17 @@ std::uint32_t HnswIndex::greedy_descend(const float* q, float q_norm, std::uint3
 
 // The layer search: W (s.furthest_first, a heap) ends up with the ef nearest
 // nodes found from ep on `layer`.
+template <class Visited>
 void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer,
-                             std::size_t ef, Scratch& s) const {
+                             std::size_t ef, Visited& visited, Scratch& s) const {
   auto& c = s.nearest_first;
   auto& w = s.furthest_first;
   c.clear();
   w.clear();
-  s.visited.reset(4 * std::min(ef, count_));  // room for 4 x ef, but never more than every node
-  const std::size_t ep_slot = s.visited.insert(ep);
+  const std::size_t ep_slot = visited.insert(ep);
   float ep_d;
   distances(q, q_norm, &ep, 1, &ep_d);
-  s.visited.set_distance(ep_slot, ep_d);
+  visited.set_distance(ep_slot, ep_d);
   const Entry first = make_entry(ep_d, ids_[ep], ep);
   c.push_back(first);
   w.push_back(first);
@@ -186,11 +200,11 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
     const std::uint32_t* block = links(cur.node, layer);
     const std::uint32_t n = block[0];
     std::size_t m = 0;
-    s.visited.make_room(n);
+    visited.make_room(n);
     for (std::uint32_t k = 0; k < n; ++k) {
       const std::uint32_t e = block[1 + k];
-      const std::size_t slot = s.visited.insert(e);
-      if (slot != VisitedSet::kPresent) {
+      const std::size_t slot = visited.insert(e);
+      if (slot != Visited::kPresent) {
         prefetch(vec(e));  // the first two lines; the kernel fetches ahead from there
         if (dim_ > 16) prefetch(vec(e) + 16);  // (no pointer past a short or empty vector)
         fresh_slot[m] = slot;
@@ -199,7 +213,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
     }
     if (m > 0) distances(q, q_norm, fresh, m, d);
     for (std::size_t k = 0; k < m; ++k) {
-      s.visited.set_distance(fresh_slot[k], d[k]);
+      visited.set_distance(fresh_slot[k], d[k]);
       // The external id only matters when the distance keys tie with W's furthest
       // or the node joins the sets, so it is loaded only then.
       const std::uint64_t key = distance_key(d[k]);
@@ -246,6 +260,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         !ensure_capacity(upper_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(upper_dists_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(upper_states_, upper_.size() + level * kBlockUp) ||
+        !ensure_capacity(marks_, count1) || !ensure_capacity(mark_dists_, count1) ||
         (with_norms && !ensure_capacity(norms_, count1))) {
       return false;
     }
@@ -262,7 +277,8 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
       std::uint32_t ep = *entry_;
       if (top_level_ > level) ep = greedy_descend(q, q_norm, ep, top_level_, level + 1, s);
       for (std::size_t l = linked_top + 1; l-- > 0;) {
-        search_layer(q, q_norm, ep, l, kEfConstruction, s);
+        VisitMarks marks = next_marks();
+        search_layer(q, q_norm, ep, l, kEfConstruction, marks, s);
         s.cand.assign(s.furthest_first.begin(), s.furthest_first.end());
         Scratch::List& chosen = s.chosen[l];
         chosen.reserve(kM0 + 2);
@@ -291,6 +307,8 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
       top_level_ = level;
       return true;
     }
+    // The marks of the last search, the one on layer 0.
+    const VisitMarks layer0(marks_.data(), mark_dists_.data(), mark_epoch_);
     for (std::size_t l = linked_top + 1; l-- > 0;) {
       const std::size_t budget = l == 0 ? kM0 : kM;
       const Scratch::List& chosen = s.chosen[l];
@@ -316,7 +334,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         states[at + 1 + len] = kUnknown;
         nodes[at] = len + 1;
         // Overflow: reselect e's list from its members, e as the base.
-        if (len + 1 > budget) reselect(e, l, budget, l == 0, s);
+        if (len + 1 > budget) reselect(e, l, budget, l == 0 ? &layer0 : nullptr);
       }
     }
     if (level > top_level_) {
@@ -340,9 +358,10 @@ std::vector<Candidate> HnswIndex::search(std::span<const float> query, std::size
     const float q_norm = query_norm(q);
     std::uint32_t ep = *entry_;
     if (top_level_ > 0) ep = greedy_descend(q, q_norm, ep, top_level_, 1, s);
-    search_layer(q, q_norm, ep, 0, std::max(ef, k), s);
+    s.visited.reset(4 * std::min(std::max(ef, k), count_));  // room for 4 x ef, never above every node
+    search_layer(q, q_norm, ep, 0, std::max(ef, k), s.visited, s);
     auto& w = s.furthest_first;
-    std::sort(w.begin(), w.end(), entry_less);
+    std::sort(w.begin(), w.end(), Nearer{});
     const std::size_t take = std::min(k, w.size());
     result.reserve(take);
     for (std::size_t i = 0; i < take; ++i) result.push_back(Candidate{w[i].node, w[i].id, w[i].dist});

@@ -14,6 +14,10 @@
 
 namespace ov::ann {
 
+namespace detail {
+class VisitMarks;
+}
+
 enum class Metric : std::uint8_t { SquaredL2 = 0, Cosine = 1, NegativeDot = 2 };
 
 struct Candidate {
@@ -109,11 +113,14 @@ class HnswIndex {
                  float* out) const;
   std::uint32_t greedy_descend(const float* q, float q_norm, std::uint32_t ep, std::size_t from_layer,
                                std::size_t to_layer, Scratch& s) const;
+  template <class Visited>
   void search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer, std::size_t ef,
-                    Scratch& s) const;
+                    Visited& visited, Scratch& s) const;
+  detail::VisitMarks next_marks();
   void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out,
               std::vector<float>* out_dists = nullptr, std::vector<std::uint8_t>* out_states = nullptr) const;
-  void reselect(std::uint32_t base, std::size_t layer, std::size_t budget, bool from_search, Scratch& s);
+  void reselect(std::uint32_t base, std::size_t layer, std::size_t budget,
+                const detail::VisitMarks* from_search);
 
   std::size_t dim_;
   Metric metric_;
@@ -134,6 +141,10 @@ class HnswIndex {
   // found out about the member (hnsw_internal.hpp), both for the next selection.
   std::vector<float> dists0_, upper_dists_;
   std::vector<std::uint8_t> states0_, upper_states_;
+  // Insert's layer searches: visit marks and distances per node (VisitMarks).
+  std::vector<std::uint32_t> marks_;
+  std::vector<float> mark_dists_;
+  std::uint32_t mark_epoch_ = 0;
   std::vector<std::uint64_t> upper_at_;     // per node: offset of its layer-1 block in upper_
 };
 

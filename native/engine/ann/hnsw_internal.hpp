@@ -148,6 +148,33 @@ class VisitedSet {
   std::size_t count_ = 0;
 };
 
+// The nodes a layer search of an insert has visited, with the distance measured
+// to each: one mark per node of the index, valid when it equals the epoch of the
+// current search (a new search takes the next epoch instead of clearing).
+class VisitMarks {
+ public:
+  static constexpr std::size_t kPresent = ~std::size_t{0};
+
+  VisitMarks(std::uint32_t* mark, float* dist, std::uint32_t epoch) : mark_(mark), dist_(dist), epoch_(epoch) {}
+  void make_room(std::size_t) {}
+  std::size_t insert(std::uint32_t v) {
+    if (mark_[v] == epoch_) return kPresent;
+    mark_[v] = epoch_;
+    return v;
+  }
+  void set_distance(std::size_t slot, float d) { dist_[slot] = d; }
+  bool find(std::uint32_t v, float& d) const {
+    if (mark_[v] != epoch_) return false;
+    d = dist_[v];
+    return true;
+  }
+
+ private:
+  std::uint32_t* mark_;
+  float* dist_;
+  std::uint32_t epoch_;
+};
+
 inline bool mul_fits(std::size_t a, std::size_t b, std::size_t limit) { return a == 0 || b <= limit / a; }
 
 // Makes room for `needed` elements without changing contents: geometric growth,

@@ -252,11 +252,6 @@ float dot_serial(const float* a, const float* b, std::size_t n) { return dot_ser
 
 float norm_of(const float* a, std::size_t n) { return std::sqrt(dot_serial_plain(a, a, n)); }
 
-float cosine_finish(float dot, float norm_a, float norm_b) {
-  const float d = norm_a * norm_b;
-  return d > 0.0f ? 1.0f - dot / d : 1.0f;
-}
-
 void group_dots(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
                 float* out) {
   group_dots_any(left, right, groups, n, out);

@@ -35,7 +35,10 @@ float dot_serial(const float* a, const float* b, std::size_t n);
 float norm_of(const float* a, std::size_t n);
 
 // 1 - dot / (norm_a * norm_b) when that product is > 0, else 1.
-float cosine_finish(float dot, float norm_a, float norm_b);
+inline float cosine_finish(float dot, float norm_a, float norm_b) {
+  const float d = norm_a * norm_b;
+  return d > 0.0f ? 1.0f - dot / d : 1.0f;
+}
 
 // Pairs are computed in groups of kGroupLanes that share their left vector.
 constexpr std::size_t kGroupLanes = 8;

@@ -119,7 +119,7 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
   if (out_dists) out_dists->clear();
   if (out_states) out_states->clear();
   s.discarded.clear();
-  std::sort(s.cand.begin(), s.cand.end(), entry_less);
+  std::sort(s.cand.begin(), s.cand.end(), Nearer{});
   const Entry* cand = s.cand.data();
   const std::size_t total = s.cand.size();
   s.rejected.assign(total, 0);
@@ -195,11 +195,11 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
 // kAccepted): a member rejected by a member that is accepted again is rejected
 // again; a member accepted last time passed every member accepted last time.
 // Only the pairs that remain are measured: those with the new node (taken from
-// the layer search of the insert when `from_search`, the search having measured
-// the new node against each node it visited) and the few that a changed
+// the insert's layer search on this layer when given: it measured the new node
+// against each node it visited) and the few that a changed
 // acceptance leaves open. The list, distances and states are rewritten in place.
-void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budget, bool from_search,
-                         Scratch& s) {
+void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budget,
+                         const VisitMarks* from_search) {
   constexpr std::size_t kMax = kM0 + 1;
   const std::size_t at = block_at(base, layer);
   std::uint32_t* const nodes = (layer == 0 ? links0_.data() : upper_.data()) + at + 1;
@@ -225,7 +225,7 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
     std::uint8_t where[kMax];
     std::size_t m = 0;
     for (std::size_t k = 0; k < fresh; ++k) {
-      if (from_search && s.visited.find(nodes[k], to_added[k])) continue;
+      if (from_search && from_search->find(nodes[k], to_added[k])) continue;
       missing[m] = nodes[k];
       where[m++] = static_cast<std::uint8_t>(k);
     }
