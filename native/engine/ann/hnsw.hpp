@@ -16,7 +16,13 @@ namespace ov::ann {
 
 namespace detail {
 class VisitMarks;
-}
+// A node's mark in an insert's layer search: the search's epoch when visited,
+// and the distance measured then.
+struct VisitMark {
+  std::uint32_t epoch = 0;
+  float dist = 0.0f;
+};
+}  // namespace detail
 
 enum class Metric : std::uint8_t { SquaredL2 = 0, Cosine = 1, NegativeDot = 2 };
 
@@ -142,8 +148,7 @@ class HnswIndex {
   std::vector<float> dists0_, upper_dists_;
   std::vector<std::uint8_t> states0_, upper_states_;
   // Insert's layer searches: visit marks and distances per node (VisitMarks).
-  std::vector<std::uint32_t> marks_;
-  std::vector<float> mark_dists_;
+  std::vector<detail::VisitMark> marks_;
   std::uint32_t mark_epoch_ = 0;
   std::vector<std::uint64_t> upper_at_;     // per node: offset of its layer-1 block in upper_
 };

@@ -154,24 +154,24 @@ class VisitedSet {
 class VisitMarks {
  public:
   static constexpr std::size_t kPresent = ~std::size_t{0};
+  using Mark = VisitMark;
 
-  VisitMarks(std::uint32_t* mark, float* dist, std::uint32_t epoch) : mark_(mark), dist_(dist), epoch_(epoch) {}
+  VisitMarks(Mark* marks, std::uint32_t epoch) : marks_(marks), epoch_(epoch) {}
   void make_room(std::size_t) {}
   std::size_t insert(std::uint32_t v) {
-    if (mark_[v] == epoch_) return kPresent;
-    mark_[v] = epoch_;
+    if (marks_[v].epoch == epoch_) return kPresent;
+    marks_[v].epoch = epoch_;
     return v;
   }
-  void set_distance(std::size_t slot, float d) { dist_[slot] = d; }
+  void set_distance(std::size_t slot, float d) { marks_[slot].dist = d; }
   bool find(std::uint32_t v, float& d) const {
-    if (mark_[v] != epoch_) return false;
-    d = dist_[v];
-    return true;
+    const Mark m = marks_[v];
+    d = m.dist;
+    return m.epoch == epoch_;
   }
 
  private:
-  std::uint32_t* mark_;
-  float* dist_;
+  Mark* marks_;
   std::uint32_t epoch_;
 };
 

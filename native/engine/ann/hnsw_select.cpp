@@ -201,6 +201,7 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
 void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budget,
                          const VisitMarks* from_search) {
   constexpr std::size_t kMax = kM0 + 1;
+  static_assert(kMax <= 64, "a slot must fit the low six bits of a sort key");
   const std::size_t at = block_at(base, layer);
   std::uint32_t* const nodes = (layer == 0 ? links0_.data() : upper_.data()) + at + 1;
   float* const dist = (layer == 0 ? dists0_.data() : upper_dists_.data()) + at + 1;
@@ -209,13 +210,24 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
   const std::size_t fresh = len - 1;  // the appended node's slot
   const std::uint32_t added = nodes[fresh];
 
-  Entry key[kMax];
+  // Candidate order: by distance key (the slot rides in the low bits), then
+  // equal keys by external id and node.
+  std::uint64_t sorted[kMax];
+  for (std::size_t k = 0; k < len; ++k) sorted[k] = distance_key(dist[k]) << 6 | k;
+  std::sort(sorted, sorted + len);
   std::uint8_t order[kMax];
-  for (std::size_t k = 0; k < len; ++k) {
-    key[k] = make_entry(dist[k], ids_[nodes[k]], nodes[k]);
-    order[k] = static_cast<std::uint8_t>(k);
+  for (std::size_t k = 0; k < len; ++k) order[k] = static_cast<std::uint8_t>(sorted[k] & 63);
+  for (std::size_t r = 0; r < len;) {
+    std::size_t r2 = r + 1;
+    while (r2 < len && sorted[r2] >> 6 == sorted[r] >> 6) ++r2;
+    if (r2 - r > 1) {
+      std::sort(order + r, order + r2, [&](std::uint8_t a, std::uint8_t b) {
+        const std::uint64_t ia = ids_[nodes[a]], ib = ids_[nodes[b]];
+        return ia != ib ? ia < ib : nodes[a] < nodes[b];
+      });
+    }
+    r = r2;
   }
-  std::sort(order, order + len, [&](std::uint8_t a, std::uint8_t b) { return entry_less(key[a], key[b]); });
 
   // Distances between the appended node and every other member, on first need.
   float to_added[kMax];
