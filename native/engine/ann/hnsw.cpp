@@ -204,6 +204,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
       if (slot != Visited::kPresent) {
         prefetch(vec(e));  // the first two lines; the kernel fetches ahead from there
         if (dim_ > 16) prefetch(vec(e) + 16);  // (no pointer past a short or empty vector)
+        if (!norms_.empty()) prefetch(&norms_[e]);
         fresh_slot[m] = slot;
         fresh[m++] = e;
       }
@@ -232,7 +233,12 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
         w.pop_back();
       }
     }
-    if (!c.empty()) prefetch(links(c.front().node, layer));  // the next one to expand
+    if (!c.empty()) {  // the next one to expand: its list (kBlock0 words span three lines)
+      const std::uint32_t* next = links(c.front().node, layer);
+      prefetch(next);
+      prefetch(next + 16);
+      prefetch(next + 32);
+    }
   }
 }
 
@@ -317,7 +323,28 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
       std::copy(chosen.nodes.begin(), chosen.nodes.end(), nodes + own + 1);
       std::copy(chosen.dists.begin(), chosen.dists.end(), dists + own + 1);
       std::copy(chosen.states.begin(), chosen.states.end(), states + own + 1);
+      // The lists are all over memory: each is fetched two steps ahead, and the
+      // marks of its members (read by a reselection) one step ahead.
+      const std::size_t words = l == 0 ? kBlock0 : kBlockUp;
+      auto fetch_list = [&](std::size_t k) {
+        if (k >= chosen.nodes.size()) return;
+        const std::size_t b = block_at(chosen.nodes[k], l);
+        for (std::size_t w = 0; w < words; w += 16) {
+          prefetch(nodes + b + w);
+          prefetch(dists + b + w);
+        }
+        prefetch(states + b);
+      };
+      auto fetch_marks = [&](std::size_t k) {
+        if (l != 0 || k >= chosen.nodes.size()) return;
+        const std::uint32_t* list = nodes + block_at(chosen.nodes[k], l);
+        for (std::uint32_t j = 1; j <= list[0]; ++j) prefetch(&marks_[list[j]]);
+      };
+      fetch_list(0);
+      fetch_list(1);
       for (std::size_t k = 0; k < chosen.nodes.size(); ++k) {
+        fetch_list(k + 2);
+        fetch_marks(k + 1);
         const std::uint32_t e = chosen.nodes[k];
         const std::size_t at = block_at(e, l);
         const std::uint32_t len = nodes[at];
