@@ -135,6 +135,16 @@ VisitMarks HnswIndex::next_marks() {
   return VisitMarks(marks_.data(), mark_epoch_);
 }
 
+// Marks for the next selection of an insert (capacity reserved like marks_).
+SelectMark* HnswIndex::next_select_marks() {
+  if (select_marks_.size() < count_) select_marks_.resize(count_);
+  if (++select_epoch_ == 0) {
+    std::fill(select_marks_.begin(), select_marks_.end(), SelectMark{});
+    select_epoch_ = 1;
+  }
+  return select_marks_.data();
+}
+
 // Greedy walk on layers from_layer down to to_layer (inclusive): move to the
 // neighbour that is nearer, or as near with a smaller external id, the best such
 // of each scan, until a scan finds none.
@@ -263,7 +273,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         !ensure_capacity(upper_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(upper_dists_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(upper_states_, upper_.size() + level * kBlockUp) ||
-        !ensure_capacity(marks_, count1) ||
+        !ensure_capacity(marks_, count1) || !ensure_capacity(select_marks_, count1) ||
         (with_norms && !ensure_capacity(norms_, count1))) {
       return false;
     }
@@ -285,7 +295,11 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         s.cand.assign(s.furthest_first.begin(), s.furthest_first.end());
         Scratch::List& chosen = s.chosen[l];
         chosen.reserve(kM0 + 2);
+        s.known = next_select_marks();
+        s.known_epoch = select_epoch_;
+        s.known_layer = l;
         select(l == 0 ? kM0 : kM, s, chosen.nodes, &chosen.dists, &chosen.states);
+        s.known = nullptr;
         ep = std::min_element(s.furthest_first.begin(), s.furthest_first.end(), entry_less)->node;
       }
     }

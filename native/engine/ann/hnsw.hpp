@@ -22,6 +22,15 @@ struct VisitMark {
   std::uint32_t epoch = 0;
   float dist = 0.0f;
 };
+// A node's marks in a selection of an insert (HnswIndex::select): accepted, at
+// which output index; and the least distance to it stored in the list of an
+// accepted node, and that node's output index. Valid while the epoch is the
+// selection's.
+struct SelectMark {
+  std::uint32_t accepted_epoch = 0, accepted_index = 0;
+  std::uint32_t near_epoch = 0, near_index = 0;
+  float near_dist = 0.0f;
+};
 }  // namespace detail
 
 enum class Metric : std::uint8_t { SquaredL2 = 0, Cosine = 1, NegativeDot = 2 };
@@ -123,6 +132,7 @@ class HnswIndex {
   void search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer, std::size_t ef,
                     Visited& visited, Scratch& s) const;
   detail::VisitMarks next_marks();
+  detail::SelectMark* next_select_marks();
   void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out,
               std::vector<float>* out_dists = nullptr, std::vector<std::uint8_t>* out_states = nullptr) const;
   void reselect(std::uint32_t base, std::size_t layer, std::size_t budget,
@@ -150,6 +160,9 @@ class HnswIndex {
   // Insert's layer searches: visit marks and distances per node (VisitMarks).
   std::vector<detail::VisitMark> marks_;
   std::uint32_t mark_epoch_ = 0;
+  // Insert's selections: per node (SelectMark).
+  std::vector<detail::SelectMark> select_marks_;
+  std::uint32_t select_epoch_ = 0;
   std::vector<std::uint64_t> upper_at_;     // per node: offset of its layer-1 block in upper_
 };
 

@@ -224,6 +224,11 @@ struct HnswIndex::Scratch {
   std::vector<std::uint32_t> discarded;  // candidate indices
   std::vector<std::uint32_t> rejected;   // 0, or 1 + the output index of a member that rejects it
   List chosen[kMaxLevel + 1];         // insert: selection per layer
+  // Insert: the index's select marks, for select() to take comparisons it can
+  // decide from distances the lists already hold (null otherwise).
+  detail::SelectMark* known = nullptr;
+  std::uint32_t known_epoch = 0;
+  std::size_t known_layer = 0;
 
   void reserve_selection(std::size_t n) {
     if (discarded.capacity() < n) discarded.reserve(n);

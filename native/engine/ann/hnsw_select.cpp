@@ -10,6 +10,8 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/ann/hnsw.hpp"
@@ -124,12 +126,42 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
   const std::size_t total = s.cand.size();
   s.rejected.assign(total, 0);
   std::uint32_t* rejected = s.rejected.data();
+  // With select marks (an insert's selection, budget at most 64): a member y of
+  // an accepted node x's list carries d(x, y) in that list, and a candidate's
+  // list carries its distances to its members. A candidate that is not strictly
+  // nearer the base than such a stored distance to an accepted node is rejected
+  // by it without measuring; a stored distance above the candidate's spares that
+  // pair's measurement. Stored distances are the exact ones (a NaN is NaN from
+  // either side, and fails every comparison).
+  SelectMark* const known = budget <= 64 ? s.known : nullptr;
+  const std::uint32_t epoch = s.known_epoch;
+  const std::size_t layer = s.known_layer;
+  const std::uint32_t* const lists = layer == 0 ? links0_.data() : upper_.data();
+  const float* const list_dists = layer == 0 ? dists0_.data() : upper_dists_.data();
   auto emit = [&](std::size_t i, std::uint8_t state) {
+    if (known && state == kAccepted) {
+      const std::uint32_t t = static_cast<std::uint32_t>(out.size());
+      const std::uint32_t x = cand[i].node;
+      known[x].accepted_epoch = epoch;
+      known[x].accepted_index = t;
+      const std::size_t at = block_at(x, layer);
+      for (std::uint32_t k = 1; k <= lists[at]; ++k) {
+        SelectMark& y = known[lists[at + k]];
+        float d = list_dists[at + k];
+        if (d != d) d = -std::numeric_limits<float>::infinity();  // fails like a NaN
+        if (y.near_epoch != epoch || d < y.near_dist) {
+          y.near_epoch = epoch;
+          y.near_dist = d;
+          y.near_index = t;
+        }
+      }
+    }
     out.push_back(cand[i].node);
     if (out_dists) out_dists->push_back(cand[i].dist);
     if (out_states) out_states->push_back(state);
   };
   constexpr std::size_t kChunk = 16, kSlice = kGroupLanes;
+  std::uint64_t passed[kChunk] = {};  // per candidate of the chunk: accepted indices known to pass
   bool inner[kChunk][kChunk];
   std::uint32_t live[kChunk];
   for (std::size_t i0 = 0; i0 < total && out.size() < budget; i0 += kChunk) {
@@ -139,13 +171,37 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
     auto reject_on_fail = [&](std::uint32_t i, std::uint32_t t, bool below) {
       if (!below && !rejected[i]) rejected[i] = 1 + t;
     };
+    if (known && before > 0) {
+      for (std::size_t i = i0; i < i1; ++i) {
+        const Entry& c = cand[i];
+        passed[i - i0] = 0;
+        const SelectMark& self = known[c.node];
+        if (self.near_epoch == epoch && !(c.dist < self.near_dist)) {
+          rejected[i] = 1 + self.near_index;
+          continue;
+        }
+        const std::size_t at = block_at(c.node, layer);
+        for (std::uint32_t k = 1; k <= lists[at]; ++k) {
+          const SelectMark& y = known[lists[at + k]];
+          if (y.accepted_epoch != epoch) continue;
+          if (!(c.dist < list_dists[at + k])) {
+            rejected[i] = 1 + y.accepted_index;
+            break;
+          }
+          passed[i - i0] |= std::uint64_t{1} << y.accepted_index;
+        }
+      }
+    }
     PairBatch<decltype(reject_on_fail)> outer(*this, cand, reject_on_fail);
     for (std::size_t t0 = 0; t0 < before; t0 += kSlice) {
       const std::size_t t1 = std::min(before, t0 + kSlice);
       for (std::size_t i = i0; i < i1; ++i) {
         if (rejected[i]) continue;
         outer.row(static_cast<std::uint32_t>(i));
-        for (std::size_t t = t0; t < t1; ++t) outer.add(static_cast<std::uint32_t>(t), out[t]);
+        for (std::size_t t = t0; t < t1; ++t) {
+          if (known && (passed[i - i0] >> t & 1)) continue;
+          outer.add(static_cast<std::uint32_t>(t), out[t]);
+        }
         outer.close();
       }
       outer.flush();
@@ -322,6 +378,7 @@ bool HnswIndex::select_neighbors(std::span<const Candidate> candidates, std::siz
       if (c.node >= count_) return false;
     }
     Scratch* s = thread_scratch();
+    s->known = nullptr;  // no select marks outside an insert
     s->cand.clear();
     s->cand.reserve(candidates.size());
     for (const Candidate& c : candidates) {
