@@ -285,22 +285,18 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
     r = r2;
   }
 
-  // Distances between the appended node and every other member, on first need.
+  // Distances between the appended node and the other members, each on first
+  // need: from the layer search's marks, else measured.
   float to_added[kMax];
-  bool have_to_added = false;
-  auto measure_added = [&] {
-    std::uint32_t missing[kMax];
-    std::uint8_t where[kMax];
-    std::size_t m = 0;
-    for (std::size_t k = 0; k < fresh; ++k) {
-      if (from_search && from_search->find(nodes[k], to_added[k])) continue;
-      missing[m] = nodes[k];
-      where[m++] = static_cast<std::uint8_t>(k);
+  bool have[kMax] = {};
+  auto added_to = [&](std::size_t k) {
+    if (!have[k]) {
+      if (!(from_search && from_search->find(nodes[k], to_added[k]))) {
+        distances(vec(added), norm(added), &nodes[k], 1, &to_added[k]);
+      }
+      have[k] = true;
     }
-    float d[kMax];
-    if (m > 0) distances(vec(added), norm(added), missing, m, d);
-    for (std::size_t j = 0; j < m; ++j) to_added[where[j]] = d[j];
-    have_to_added = true;
+    return to_added[k];
   };
 
   bool accepted_now[kMax] = {};
@@ -321,8 +317,7 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
         const std::uint8_t sa = acc[a];
         if (was == kAccepted && state[sa] == kAccepted) continue;  // passed last time
         if (j == fresh || sa == fresh) {
-          if (!have_to_added) measure_added();
-          if (!(dist[j] < to_added[j == fresh ? sa : j])) fail = sa;
+          if (!(dist[j] < added_to(j == fresh ? sa : j))) fail = sa;
         } else {
           other[m] = nodes[sa];
           other_slot[m++] = sa;
