@@ -127,12 +127,15 @@ void HnswIndex::distances(const float* q, float q_norm, const std::uint32_t* nod
 // Marks for the next layer search of an insert (capacity for every node is
 // reserved before the insert searches).
 VisitMarks HnswIndex::next_marks() {
-  if (marks_.size() < count_) marks_.resize(count_);
+  if (marks_.size() < count_) {
+    marks_.resize(count_, 0);
+    mark_dists_.resize(count_, 0.0f);
+  }
   if (++mark_epoch_ == 0) {  // wrapped: old marks could look current
-    std::fill(marks_.begin(), marks_.end(), VisitMark{});
+    std::fill(marks_.begin(), marks_.end(), 0);
     mark_epoch_ = 1;
   }
-  return VisitMarks(marks_.data(), mark_epoch_);
+  return VisitMarks(marks_.data(), mark_dists_.data(), mark_epoch_);
 }
 
 // Marks for the next selection of an insert (capacity reserved like marks_).
@@ -273,7 +276,8 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         !ensure_capacity(upper_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(upper_dists_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(upper_states_, upper_.size() + level * kBlockUp) ||
-        !ensure_capacity(marks_, count1) || !ensure_capacity(select_marks_, count1) ||
+        !ensure_capacity(marks_, count1) || !ensure_capacity(mark_dists_, count1) ||
+        !ensure_capacity(select_marks_, count1) ||
         (with_norms && !ensure_capacity(norms_, count1))) {
       return false;
     }
@@ -325,7 +329,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
       return true;
     }
     // The marks of the last search, the one on layer 0.
-    const VisitMarks layer0(marks_.data(), mark_epoch_);
+    const VisitMarks layer0(marks_.data(), mark_dists_.data(), mark_epoch_);
     for (std::size_t l = linked_top + 1; l-- > 0;) {
       const std::size_t budget = l == 0 ? kM0 : kM;
       const Scratch::List& chosen = s.chosen[l];
@@ -352,7 +356,10 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
       auto fetch_marks = [&](std::size_t k) {
         if (l != 0 || k >= chosen.nodes.size()) return;
         const std::uint32_t* list = nodes + block_at(chosen.nodes[k], l);
-        for (std::uint32_t j = 1; j <= list[0]; ++j) prefetch(&marks_[list[j]]);
+        for (std::uint32_t j = 1; j <= list[0]; ++j) {
+          prefetch(&marks_[list[j]]);
+          prefetch(&mark_dists_[list[j]]);
+        }
       };
       fetch_list(0);
       fetch_list(1);

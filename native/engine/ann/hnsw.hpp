@@ -16,12 +16,7 @@ namespace ov::ann {
 
 namespace detail {
 class VisitMarks;
-// A node's mark in an insert's layer search: the search's epoch when visited,
-// and the distance measured then.
-struct VisitMark {
-  std::uint32_t epoch = 0;
-  float dist = 0.0f;
-};
+
 // A node's marks in a selection of an insert (HnswIndex::select): accepted, at
 // which output index; and the least distance to it stored in the list of an
 // accepted node, and that node's output index. Valid while the epoch is the
@@ -157,9 +152,12 @@ class HnswIndex {
   // found out about the member (hnsw_internal.hpp), both for the next selection.
   std::vector<float> dists0_, upper_dists_;
   std::vector<std::uint8_t> states0_, upper_states_;
-  // Insert's layer searches: visit marks and distances per node (VisitMarks).
-  std::vector<detail::VisitMark> marks_;
-  std::uint32_t mark_epoch_ = 0;
+  // Insert's layer searches, per node (VisitMarks): the epoch of the last search
+  // that visited it (16 bits, so that the marks of a large index stay in cache),
+  // and the distance measured then.
+  std::vector<std::uint16_t> marks_;
+  std::vector<float> mark_dists_;
+  std::uint16_t mark_epoch_ = 0;
   // Insert's selections: per node (SelectMark).
   std::vector<detail::SelectMark> select_marks_;
   std::uint32_t select_epoch_ = 0;

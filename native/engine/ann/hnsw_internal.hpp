@@ -154,25 +154,25 @@ class VisitedSet {
 class VisitMarks {
  public:
   static constexpr std::size_t kPresent = ~std::size_t{0};
-  using Mark = VisitMark;
 
-  VisitMarks(Mark* marks, std::uint32_t epoch) : marks_(marks), epoch_(epoch) {}
+  VisitMarks(std::uint16_t* marks, float* dists, std::uint16_t epoch) : marks_(marks), dists_(dists), epoch_(epoch) {}
   void make_room(std::size_t) {}
   std::size_t insert(std::uint32_t v) {
-    if (marks_[v].epoch == epoch_) return kPresent;
-    marks_[v].epoch = epoch_;
+    if (marks_[v] == epoch_) return kPresent;
+    marks_[v] = epoch_;
     return v;
   }
-  void set_distance(std::size_t slot, float d) { marks_[slot].dist = d; }
+  void set_distance(std::size_t slot, float d) { dists_[slot] = d; }
   bool find(std::uint32_t v, float& d) const {
-    const Mark m = marks_[v];
-    d = m.dist;
-    return m.epoch == epoch_;
+    if (marks_[v] != epoch_) return false;
+    d = dists_[v];
+    return true;
   }
 
  private:
-  Mark* marks_;
-  std::uint32_t epoch_;
+  std::uint16_t* marks_;
+  float* dists_;
+  std::uint16_t epoch_;
 };
 
 inline bool mul_fits(std::size_t a, std::size_t b, std::size_t limit) { return a == 0 || b <= limit / a; }
