@@ -141,7 +141,7 @@ VisitMarks HnswIndex::next_marks() {
 // Marks for the next selection of an insert (capacity reserved like marks_).
 SelectMark* HnswIndex::next_select_marks() {
   if (select_marks_.size() < count_) select_marks_.resize(count_);
-  if (++select_epoch_ == 0) {
+  if (++select_epoch_ == std::uint32_t{1} << 26) {  // wrapped (epochs take 26 bits)
     std::fill(select_marks_.begin(), select_marks_.end(), SelectMark{});
     select_epoch_ = 1;
   }

@@ -17,13 +17,12 @@ namespace ov::ann {
 namespace detail {
 class VisitMarks;
 
-// A node's marks in a selection of an insert (HnswIndex::select): accepted, at
-// which output index; and the least distance to it stored in the list of an
-// accepted node, and that node's output index. Valid while the epoch is the
-// selection's.
+// A node's marks in a selection of an insert (HnswIndex::select), each the
+// selection's epoch << 6 | an output index (valid while the epoch is current):
+// accepted, at that index; and the least distance to the node stored in the list
+// of an accepted node, with that node's index.
 struct SelectMark {
-  std::uint32_t accepted_epoch = 0, accepted_index = 0;
-  std::uint32_t near_epoch = 0, near_index = 0;
+  std::uint32_t accepted = 0, near = 0;
   float near_dist = 0.0f;
 };
 }  // namespace detail

@@ -134,7 +134,7 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
   // pair's measurement. Stored distances are the exact ones (a NaN is NaN from
   // either side, and fails every comparison).
   SelectMark* const known = budget <= 64 ? s.known : nullptr;
-  const std::uint32_t epoch = s.known_epoch;
+  const std::uint32_t epoch = s.known_epoch << 6;  // with an output index in the low bits
   const std::size_t layer = s.known_layer;
   const std::uint32_t* const lists = layer == 0 ? links0_.data() : upper_.data();
   const float* const list_dists = layer == 0 ? dists0_.data() : upper_dists_.data();
@@ -142,17 +142,15 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
     if (known && state == kAccepted) {
       const std::uint32_t t = static_cast<std::uint32_t>(out.size());
       const std::uint32_t x = cand[i].node;
-      known[x].accepted_epoch = epoch;
-      known[x].accepted_index = t;
+      known[x].accepted = epoch | t;
       const std::size_t at = block_at(x, layer);
       for (std::uint32_t k = 1; k <= lists[at]; ++k) {
         SelectMark& y = known[lists[at + k]];
         float d = list_dists[at + k];
         if (d != d) d = -std::numeric_limits<float>::infinity();  // fails like a NaN
-        if (y.near_epoch != epoch || d < y.near_dist) {
-          y.near_epoch = epoch;
+        if ((y.near & ~63u) != epoch || d < y.near_dist) {
+          y.near = epoch | t;
           y.near_dist = d;
-          y.near_index = t;
         }
       }
     }
@@ -176,19 +174,20 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
         const Entry& c = cand[i];
         passed[i - i0] = 0;
         const SelectMark& self = known[c.node];
-        if (self.near_epoch == epoch && !(c.dist < self.near_dist)) {
-          rejected[i] = 1 + self.near_index;
+        if ((self.near & ~63u) == epoch && !(c.dist < self.near_dist)) {
+          rejected[i] = 1 + (self.near & 63u);
           continue;
         }
         const std::size_t at = block_at(c.node, layer);
         for (std::uint32_t k = 1; k <= lists[at]; ++k) {
           const SelectMark& y = known[lists[at + k]];
-          if (y.accepted_epoch != epoch) continue;
+          if ((y.accepted & ~63u) != epoch) continue;
+          const std::uint32_t t = y.accepted & 63u;
           if (!(c.dist < list_dists[at + k])) {
-            rejected[i] = 1 + y.accepted_index;
+            rejected[i] = 1 + t;
             break;
           }
-          passed[i - i0] |= std::uint64_t{1} << y.accepted_index;
+          passed[i - i0] |= std::uint64_t{1} << t;
         }
       }
     }
