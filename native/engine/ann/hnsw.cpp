@@ -210,7 +210,6 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
     const std::uint32_t* block = links(cur.node, layer);
     const std::uint32_t n = block[0];
     std::size_t m = 0;
-    visited.make_room(n);
     for (std::uint32_t k = 0; k < n; ++k) {
       const std::uint32_t e = block[1 + k];
       const std::size_t slot = visited.insert(e);

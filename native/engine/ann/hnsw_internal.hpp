@@ -60,10 +60,10 @@ struct Further {  // max-heap on this is a nearest-first heap
   bool operator()(const Entry& a, const Entry& b) const { return entry_less(b, a); }
 };
 
-// Open addressing over node indices with the distance measured to each; kNoNode
-// marks an empty slot. A reset sizes the table for the expected number of
-// entries (clearing only that much of the reused buffer); it doubles at half
-// load.
+// The nodes a search for a query has visited. Open addressing over node
+// indices; kNoNode marks an empty slot. A reset sizes the table for the expected
+// number of entries (clearing only that much of the reused buffer); it doubles at
+// half load. (Queries keep no distances: set_distance does nothing.)
 class VisitedSet {
  public:
   static constexpr std::size_t kPresent = ~std::size_t{0};
@@ -73,13 +73,7 @@ class VisitedSet {
     while (cap < 2 * expected) cap *= 2;
     use(cap);
   }
-  // Grows the table now if `more` inserts could make it grow, so that the slots
-  // returned by those inserts stay valid until all of them are done.
-  void make_room(std::size_t more) {
-    while (2 * (count_ + more) > mask_ + 1) grow();
-  }
-  // The slot `v` now takes when it was not in the set; kPresent when it was.
-  // Earlier slots stay valid unless this insert grows the table (see make_room).
+  // Some value other than kPresent when `v` was not in the set (and is now).
   std::size_t insert(std::uint32_t v) {
     if (2 * (count_ + 1) > mask_ + 1) grow();
     std::uint32_t* slots = slots_.data();
@@ -95,28 +89,11 @@ class VisitedSet {
       i = (i + 1) & mask_;
     }
   }
-  void set_distance(std::size_t slot, float d) { dist_[slot] = d; }
-  // The distance recorded for `v`; false when `v` is not in the set.
-  bool find(std::uint32_t v, float& d) const {
-    const std::uint32_t* slots = slots_.data();
-    std::size_t i = slot_of(v);
-    while (true) {
-      const std::uint32_t s = slots[i];
-      if (s == v) {
-        d = dist_[i];
-        return true;
-      }
-      if (s == kNoNode) return false;
-      i = (i + 1) & mask_;
-    }
-  }
+  void set_distance(std::size_t, float) {}
 
  private:
   void use(std::size_t cap) {
-    if (slots_.size() < cap) {
-      slots_.resize(cap);
-      dist_.resize(cap);
-    }
+    if (slots_.size() < cap) slots_.resize(cap);
     std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(cap), kNoNode);
     mask_ = cap - 1;
     shift_ = 64 - std::countr_zero(cap);
@@ -126,23 +103,18 @@ class VisitedSet {
     return static_cast<std::size_t>((std::uint64_t{v} * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
   }
   void grow() {
-    const std::size_t old_cap = mask_ + 1;
-    old_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(old_cap));
-    old_dist_.assign(dist_.begin(), dist_.begin() + static_cast<std::ptrdiff_t>(old_cap));
-    use(2 * old_cap);
-    for (std::size_t k = 0; k < old_cap; ++k) {
-      const std::uint32_t v = old_[k];
+    old_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(mask_ + 1));
+    use(2 * (mask_ + 1));
+    for (std::uint32_t v : old_) {
       if (v == kNoNode) continue;
       std::size_t i = slot_of(v);
       while (slots_[i] != kNoNode) i = (i + 1) & mask_;
       slots_[i] = v;
-      dist_[i] = old_dist_[k];
       ++count_;
     }
   }
 
   std::vector<std::uint32_t> slots_, old_;
-  std::vector<float> dist_, old_dist_;
   std::size_t mask_ = 0;
   int shift_ = 64;
   std::size_t count_ = 0;
@@ -156,7 +128,7 @@ class VisitMarks {
   static constexpr std::size_t kPresent = ~std::size_t{0};
 
   VisitMarks(std::uint16_t* marks, float* dists, std::uint16_t epoch) : marks_(marks), dists_(dists), epoch_(epoch) {}
-  void make_room(std::size_t) {}
+  // The slot of `v` (for set_distance) when it was not visited yet, else kPresent.
   std::size_t insert(std::uint32_t v) {
     if (marks_[v] == epoch_) return kPresent;
     marks_[v] = epoch_;
