@@ -286,8 +286,9 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
     s.reserve_selection(kEfConstruction + 1);
     const float q_norm = query_norm(q);
 
-    // Read-only part: each layer's search reads only that layer's lists, so all
-    // searches and selections can run before any list changes.
+    // The lists are only read here: each layer's search reads only that layer's
+    // lists, so all searches and selections can run before any list changes
+    // (only the insert's marks change).
     const std::size_t linked_top = entry_ ? std::min(top_level_, level) : 0;
     if (entry_) {
       std::uint32_t ep = *entry_;
