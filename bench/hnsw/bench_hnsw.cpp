@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -36,6 +37,14 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// CPU time of the calling thread: on a machine shared with other work the time
+// slices it gets vary from run to run, the CPU time it uses much less.
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
 struct Options {
@@ -169,9 +178,9 @@ Row sweep_point(const Options& o, std::size_t ef, const std::vector<std::vector<
   std::vector<std::vector<std::uint64_t>> got(o.queries);
   double best = 1e300;
   for (std::size_t r = 0; r < o.repeats; ++r) {
-    const auto t0 = Clock::now();
+    const double c0 = thread_cpu_seconds();
     for (std::size_t q = 0; q < o.queries; ++q) got[q] = search_one(q, ef);
-    best = std::min(best, seconds_since(t0));
+    best = std::min(best, thread_cpu_seconds() - c0);
   }
   return Row{ef, recall(got, truth, o.k), static_cast<double>(o.queries) / best};
 }
@@ -208,11 +217,12 @@ int main(int argc, char** argv) {
   std::printf("ground truth: %.1f s\n", seconds_since(t0));
 
   std::vector<Row> ov_rows, hl_rows, ov_eq, hl_eq;
-  double ov_build = 0, hl_build = 0;
+  double ov_build = 0, hl_build = 0, ov_cpu = 0, hl_cpu = 0;
 
   if (o.only.empty() || o.only == "ov") {
     ov::ann::HnswIndex index(o.dim, ov::ann::Metric::Cosine);
     t0 = Clock::now();
+    double c0 = thread_cpu_seconds();
     for (std::size_t i = 0; i < o.n; ++i) {
       if (!index.insert(i, std::span<const float>(&base[i * o.dim], o.dim))) {
         std::fprintf(stderr, "insert %zu refused\n", i);
@@ -220,7 +230,8 @@ int main(int argc, char** argv) {
       }
     }
     ov_build = seconds_since(t0);
-    std::printf("orvane  build: %.2f s\n", ov_build);
+    ov_cpu = thread_cpu_seconds() - c0;
+    std::printf("orvane  build: %.2f s (CPU %.2f s)\n", ov_build, ov_cpu);
     auto search_one = [&](std::size_t q, std::size_t e) {
       std::vector<std::uint64_t> ids;
       for (const auto& c : index.search(std::span<const float>(&queries[q * o.dim], o.dim), o.k, e)) {
@@ -236,9 +247,11 @@ int main(int argc, char** argv) {
     hnswlib::InnerProductSpace space(o.dim);
     auto index = std::make_unique<hnswlib::HierarchicalNSW<float>>(&space, o.n, 16, 200, 100);
     t0 = Clock::now();
+    const double c0 = thread_cpu_seconds();
     for (std::size_t i = 0; i < o.n; ++i) index->addPoint(&base[i * o.dim], i);
     hl_build = seconds_since(t0);
-    std::printf("hnswlib build: %.2f s\n", hl_build);
+    hl_cpu = thread_cpu_seconds() - c0;
+    std::printf("hnswlib build: %.2f s (CPU %.2f s)\n", hl_build, hl_cpu);
     auto search_one = [&](std::size_t q, std::size_t e) {
       index->setEf(e);
       auto pq = index->searchKnn(&queries[q * o.dim], o.k);
@@ -278,6 +291,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("\nbuild time: orvane %.2f s, hnswlib %.2f s\n", ov_build, hl_build);
+  std::printf("\nbuild time: orvane %.2f s (CPU %.2f s), hnswlib %.2f s (CPU %.2f s)\n", ov_build, ov_cpu,
+              hl_build, hl_cpu);
   return 0;
 }

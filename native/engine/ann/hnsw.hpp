@@ -14,6 +14,19 @@
 
 namespace ov::ann {
 
+namespace detail {
+class VisitMarks;
+
+// A node's marks in a selection of an insert (HnswIndex::select), each the
+// selection's epoch << 6 | an output index (valid while the epoch is current):
+// accepted, at that index; and the least distance to the node stored in the list
+// of an accepted node, with that node's index.
+struct SelectMark {
+  std::uint32_t accepted = 0, near = 0;
+  float near_dist = 0.0f;
+};
+}  // namespace detail
+
 enum class Metric : std::uint8_t { SquaredL2 = 0, Cosine = 1, NegativeDot = 2 };
 
 struct Candidate {
@@ -100,6 +113,7 @@ class HnswIndex {
   static Scratch* thread_scratch();
 
   const float* vec(std::uint32_t node) const { return data_.data() + static_cast<std::size_t>(node) * dim_; }
+  std::size_t block_at(std::uint32_t node, std::size_t layer) const;
   std::uint32_t* links(std::uint32_t node, std::size_t layer);
   const std::uint32_t* links(std::uint32_t node, std::size_t layer) const;
   float norm(std::uint32_t node) const { return norms_.empty() ? 0.0f : norms_[node]; }
@@ -108,9 +122,15 @@ class HnswIndex {
                  float* out) const;
   std::uint32_t greedy_descend(const float* q, float q_norm, std::uint32_t ep, std::size_t from_layer,
                                std::size_t to_layer, Scratch& s) const;
+  template <class Visited>
   void search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer, std::size_t ef,
-                    Scratch& s) const;
-  void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out) const;
+                    Visited& visited, Scratch& s) const;
+  detail::VisitMarks next_marks();
+  detail::SelectMark* next_select_marks();
+  void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out,
+              std::vector<float>* out_dists = nullptr, std::vector<std::uint8_t>* out_states = nullptr) const;
+  void reselect(std::uint32_t base, std::size_t layer, std::size_t budget,
+                const detail::VisitMarks* from_search);
 
   std::size_t dim_;
   Metric metric_;
@@ -126,6 +146,20 @@ class HnswIndex {
   // the appended node until an overflowing list is rebuilt).
   std::vector<std::uint32_t> links0_;       // layer 0: count_ blocks of kM0 + 2
   std::vector<std::uint32_t> upper_;        // layers 1..level of every node, blocks of kM + 2
+  // Beside every list slot (same offsets as links0_ / upper_): the member's
+  // distance from the list's node, and what the last selection over the list
+  // found out about the member (hnsw_internal.hpp), both for the next selection.
+  std::vector<float> dists0_, upper_dists_;
+  std::vector<std::uint8_t> states0_, upper_states_;
+  // Insert's layer searches, per node (VisitMarks): the epoch of the last search
+  // that visited it (16 bits, so that the marks of a large index stay in cache),
+  // and the distance measured then.
+  std::vector<std::uint16_t> marks_;
+  std::vector<float> mark_dists_;
+  std::uint16_t mark_epoch_ = 0;
+  // Insert's selections: per node (SelectMark).
+  std::vector<detail::SelectMark> select_marks_;
+  std::uint32_t select_epoch_ = 0;
   std::vector<std::uint64_t> upper_at_;     // per node: offset of its layer-1 block in upper_
 };
 

@@ -1,0 +1,291 @@
+// Distance kernels of the HNSW index and the choice between them.
+//
+// Bit-exactness. Every distance follows one fixed sequence of single-precision
+// roundings (hnsw.hpp). Compilers keep that sequence as long as they neither
+// reassociate (no -ffast-math here) nor fuse a multiply into the following add, so
+// contraction is switched off for this file whatever the build flags say. The
+// vector kernels compute the very same roundings as the plain loops, only for
+// several vectors at once (one lane per vector).
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+#include "engine/ann/hnsw_kernels.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define OV_HNSW_X86 1
+#if defined(__GNUC__) || defined(__clang__)
+#define OV_HNSW_AVX 1
+#endif
+#endif
+
+namespace ov::ann {
+namespace detail {
+namespace {
+
+// ---------------------------------------------------------------- kernel choice
+
+std::atomic<std::uint8_t> g_kernels{static_cast<std::uint8_t>(HnswKernels::Best)};
+
+enum class Isa : std::uint8_t { Plain, Sse2, Avx };
+
+#if OV_HNSW_AVX
+bool cpu_has_avx() {
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+}
+#endif
+
+Isa active_isa() {
+  const auto k = static_cast<HnswKernels>(g_kernels.load(std::memory_order_relaxed));
+  if (k == HnswKernels::Portable) return Isa::Plain;
+#if OV_HNSW_X86
+#if OV_HNSW_AVX
+  if (k == HnswKernels::Best && cpu_has_avx()) return Isa::Avx;
+#endif
+  return Isa::Sse2;
+#else
+  return Isa::Plain;
+#endif
+}
+
+// ---------------------------------------------------------------- kernels
+
+// Node vectors come from all over memory: the lane kernels ask for the data two
+// cache lines ahead of the one they read.
+constexpr std::size_t kPrefetchAhead = 32;  // floats
+
+// Sum of squared differences: eight partial sums over complete blocks, folded
+// ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)), then the tail in order.
+float squared_l2_plain(const float* a, const float* b, std::size_t n) {
+  const std::size_t body = n / 8 * 8;
+  float s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < body; i += 8) {
+    for (std::size_t j = 0; j < 8; ++j) {
+      const float d = a[i + j] - b[i + j];
+      s[j] += d * d;
+    }
+  }
+  float total = ((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
+  for (std::size_t i = body; i < n; ++i) {
+    const float d = a[i] - b[i];
+    total += d * d;
+  }
+  return total;
+}
+
+#if OV_HNSW_X86
+float squared_l2_sse(const float* a, const float* b, std::size_t n) {
+  const std::size_t body = n / 8 * 8;
+  __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();  // s0..s3, s4..s7
+  for (std::size_t i = 0; i < body; i += 8) {
+    const __m128 d0 = _mm_sub_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i));
+    const __m128 d1 = _mm_sub_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4));
+    lo = _mm_add_ps(lo, _mm_mul_ps(d0, d0));
+    hi = _mm_add_ps(hi, _mm_mul_ps(d1, d1));
+  }
+  alignas(16) float t[4];
+  _mm_store_ps(t, _mm_add_ps(lo, hi));  // s0+s4, s1+s5, s2+s6, s3+s7
+  float total = (t[0] + t[1]) + (t[2] + t[3]);
+  for (std::size_t i = body; i < n; ++i) {
+    const float d = a[i] - b[i];
+    total += d * d;
+  }
+  return total;
+}
+#endif
+
+float squared_l2_any(const float* a, const float* b, std::size_t n) {
+#if OV_HNSW_X86
+  if (active_isa() != Isa::Plain) return squared_l2_sse(a, b, n);
+#endif
+  return squared_l2_plain(a, b, n);
+}
+
+float dot_serial_plain(const float* a, const float* b, std::size_t n) {
+  float s = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) s += a[i] * b[i];
+  return s;
+}
+
+
+// Several serial dot products at once. Lane k of a vector register follows one
+// pair: the products of a block of elements (one multiply per pair) are
+// transposed so that each lane receives its own products in element order, and
+// each lane adds them one at a time — the same roundings as dot_serial.
+//
+// Pairs come in groups of kGroupLanes that share their left vector (one query
+// against many nodes, or one candidate against several others), which halves the
+// loads. Independent groups run interleaved so that their add chains overlap.
+
+#if OV_HNSW_X86
+// Groups of four lanes; left[g] is shared by lanes 4g .. 4g + 3.
+template <std::size_t Groups>
+void dot_lanes_sse(const float* const* left, const float* const* right, std::size_t n, float* out) {
+  __m128 acc[Groups];
+  for (std::size_t g = 0; g < Groups; ++g) acc[g] = _mm_setzero_ps();
+  const std::size_t body = n & ~std::size_t{3};
+  for (std::size_t i = 0; i < body; i += 4) {
+#pragma GCC unroll 4
+    for (std::size_t g = 0; g < Groups; ++g) {
+      const float* const* r = right + 4 * g;
+      if ((i & 15) == 0) {
+        for (std::size_t m = 0; m < 4; ++m) prefetch(r[m] + i + kPrefetchAhead);
+      }
+      const __m128 q = _mm_loadu_ps(left[g] + i);
+      __m128 p[4];
+      for (std::size_t m = 0; m < 4; ++m) p[m] = _mm_mul_ps(q, _mm_loadu_ps(r[m] + i));
+      _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);  // p[j]: element i + j of each pair
+      for (std::size_t j = 0; j < 4; ++j) acc[g] = _mm_add_ps(acc[g], p[j]);
+    }
+  }
+  for (std::size_t g = 0; g < Groups; ++g) _mm_storeu_ps(out + 4 * g, acc[g]);
+  for (std::size_t k = 0; body != n && k < 4 * Groups; ++k) {
+    float s = out[k];
+    for (std::size_t i = body; i < n; ++i) s += left[k / 4][i] * right[k][i];
+    out[k] = s;
+  }
+}
+
+#if OV_HNSW_AVX
+// Groups of eight lanes, blocks of eight elements (an 8 x 8 transpose). Compiled
+// for AVX whatever the build's baseline; called only when the CPU has it.
+template <std::size_t Groups>
+__attribute__((target("avx"))) void dot_lanes_avx(const float* const* left, const float* const* right,
+                                                  std::size_t n, float* out) {
+  __m256 acc[Groups];
+  for (std::size_t g = 0; g < Groups; ++g) acc[g] = _mm256_setzero_ps();
+  const std::size_t body = n & ~std::size_t{7};
+  for (std::size_t i = 0; i < body; i += 8) {
+#pragma GCC unroll 4
+    for (std::size_t g = 0; g < Groups; ++g) {
+      const float* const* r = right + 8 * g;
+      if ((i & 15) == 0) {
+        for (std::size_t m = 0; m < 8; ++m) prefetch(r[m] + i + kPrefetchAhead);
+      }
+      const __m256 q = _mm256_loadu_ps(left[g] + i);
+      __m256 p[8];
+      for (std::size_t m = 0; m < 8; ++m) p[m] = _mm256_mul_ps(q, _mm256_loadu_ps(r[m] + i));
+      // Per 128-bit half: t0 = p0[0] p1[0] p0[1] p1[1], t1 = p0[2] p1[2] p0[3] p1[3], ...
+      const __m256 t0 = _mm256_unpacklo_ps(p[0], p[1]), t1 = _mm256_unpackhi_ps(p[0], p[1]);
+      const __m256 t2 = _mm256_unpacklo_ps(p[2], p[3]), t3 = _mm256_unpackhi_ps(p[2], p[3]);
+      const __m256 t4 = _mm256_unpacklo_ps(p[4], p[5]), t5 = _mm256_unpackhi_ps(p[4], p[5]);
+      const __m256 t6 = _mm256_unpacklo_ps(p[6], p[7]), t7 = _mm256_unpackhi_ps(p[6], p[7]);
+      // u0: elements 0 | 4 of pairs 0..3, u1: 1 | 5, u2: 2 | 6, u3: 3 | 7; u4..u7 for pairs 4..7.
+      const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+      const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+      const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+      const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+      __m256 x = acc[g];
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u0, u4, 0x20));  // element i
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u1, u5, 0x20));
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u2, u6, 0x20));
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u3, u7, 0x20));
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u0, u4, 0x31));  // element i + 4
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u1, u5, 0x31));
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u2, u6, 0x31));
+      x = _mm256_add_ps(x, _mm256_permute2f128_ps(u3, u7, 0x31));
+      acc[g] = x;
+    }
+  }
+  for (std::size_t g = 0; g < Groups; ++g) _mm256_storeu_ps(out + 8 * g, acc[g]);
+  for (std::size_t k = 0; body != n && k < 8 * Groups; ++k) {
+    float s = out[k];
+    for (std::size_t i = body; i < n; ++i) s += left[k / 8][i] * right[k][i];
+    out[k] = s;
+  }
+}
+#endif
+#endif  // OV_HNSW_X86
+
+void group_dots_any(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
+                float* out) {
+  switch (active_isa()) {
+#if OV_HNSW_AVX
+    case Isa::Avx:
+      for (std::size_t g = 0; g < groups; g += 4) {
+        const std::size_t take = std::min<std::size_t>(4, groups - g);
+        const float* const* l = left + g;
+        const float* const* r = right + kGroupLanes * g;
+        float* o = out + kGroupLanes * g;
+        switch (take) {
+          case 1: dot_lanes_avx<1>(l, r, n, o); break;
+          case 2: dot_lanes_avx<2>(l, r, n, o); break;
+          case 3: dot_lanes_avx<3>(l, r, n, o); break;
+          default: dot_lanes_avx<4>(l, r, n, o); break;
+        }
+      }
+      return;
+#endif
+#if OV_HNSW_X86
+    case Isa::Sse2:
+      // Each group of eight lanes is two groups of four with the same left vector.
+      for (std::size_t g = 0; g < groups; g += 2) {
+        const float* l[4] = {left[g], left[g], left[std::min(g + 1, groups - 1)],
+                             left[std::min(g + 1, groups - 1)]};
+        const float* const* r = right + kGroupLanes * g;
+        float* o = out + kGroupLanes * g;
+        if (g + 1 < groups) dot_lanes_sse<4>(l, r, n, o);
+        else dot_lanes_sse<2>(l, r, n, o);
+      }
+      return;
+#endif
+    default:
+      for (std::size_t k = 0; k < groups * kGroupLanes; ++k) {
+        out[k] = dot_serial_plain(left[k / kGroupLanes], right[k], n);
+      }
+  }
+}
+
+}  // namespace
+
+float squared_l2(const float* a, const float* b, std::size_t n) { return squared_l2_any(a, b, n); }
+
+float dot_serial(const float* a, const float* b, std::size_t n) { return dot_serial_plain(a, b, n); }
+
+float norm_of(const float* a, std::size_t n) { return std::sqrt(dot_serial_plain(a, a, n)); }
+
+void group_dots(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
+                float* out) {
+  group_dots_any(left, right, groups, n, out);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+float hnsw_distance(Metric metric, std::span<const float> a, std::span<const float> b) {
+  if (a.size() != b.size()) return std::numeric_limits<float>::quiet_NaN();
+  const std::size_t n = a.size();
+  switch (metric) {
+    case Metric::SquaredL2:
+      return squared_l2(a.data(), b.data(), n);
+    case Metric::Cosine: {
+      float dot = 0.0f, na = 0.0f, nb = 0.0f;
+      for (std::size_t i = 0; i < n; ++i) {
+        dot += a[i] * b[i];
+        na += a[i] * a[i];
+        nb += b[i] * b[i];
+      }
+      return cosine_finish(dot, std::sqrt(na), std::sqrt(nb));
+    }
+    case Metric::NegativeDot:
+      return -dot_serial(a.data(), b.data(), n);
+  }
+  return std::numeric_limits<float>::quiet_NaN();
+}
+
+void hnsw_set_kernels(HnswKernels kernels) {
+  g_kernels.store(static_cast<std::uint8_t>(kernels), std::memory_order_relaxed);
+}
+
+HnswKernels hnsw_kernels() { return static_cast<HnswKernels>(g_kernels.load(std::memory_order_relaxed)); }
+
+}  // namespace ov::ann

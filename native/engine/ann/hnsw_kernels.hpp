@@ -1,0 +1,52 @@
+// Distance kernels of the HNSW index (internal to native/engine/ann).
+//
+// Every distance follows the fixed sequence of single-precision roundings that
+// hnsw.hpp documents; every kernel set (HnswKernels) computes the same bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/ann/hnsw.hpp"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
+
+namespace ov::ann::detail {
+
+inline void prefetch(const void* p) {
+#if defined(__SSE2__) || defined(_M_X64)
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#elif defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// Sum of squared differences: eight partial sums over complete blocks, folded
+// ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)), then the tail in order.
+float squared_l2(const float* a, const float* b, std::size_t n);
+
+// Sum of products, each added in element order.
+float dot_serial(const float* a, const float* b, std::size_t n);
+
+float norm_of(const float* a, std::size_t n);
+
+// 1 - dot / (norm_a * norm_b) when that product is > 0, else 1.
+inline float cosine_finish(float dot, float norm_a, float norm_b) {
+  const float d = norm_a * norm_b;
+  return d > 0.0f ? 1.0f - dot / d : 1.0f;
+}
+
+// Pairs are computed in groups of kGroupLanes that share their left vector.
+constexpr std::size_t kGroupLanes = 8;
+
+// For g < groups and j < kGroupLanes: out[kGroupLanes * g + j] =
+// dot_serial(left[g], right[kGroupLanes * g + j], n). Every lane must name a
+// vector (callers repeat one to fill a group).
+void group_dots(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
+                float* out);
+
+}  // namespace ov::ann::detail
