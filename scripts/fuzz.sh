@@ -33,7 +33,7 @@ ov_install_clang
 BUILD="$ROOT/build/fuzz"
 export CCACHE_BASEDIR="$ROOT"
 mkdir -p build
-ov_configure_instrumented "$BUILD" -DORVANE_BUILD_FUZZERS=ON
+ov_configure_instrumented "$BUILD" -DORVANE_BUILD_FUZZERS=ON -DORVANE_INSTRUMENT_DEBUG_INFO=-gline-tables-only
 echo "[fuzz] building ${TARGETS[*]}" >&2
 .venv/bin/cmake --build "$BUILD" -j "${OV_JOBS:-$cores}" --target "${TARGETS[@]}"
 

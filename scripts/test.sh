@@ -10,14 +10,15 @@ JOBS="$(nproc)"
 export CCACHE_BASEDIR="$ROOT"
 
 echo "[test] C++ unit tests" >&2
-"$VENV/bin/cmake" -S . -B build/cpp-tests -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
-  -DORVANE_BUILD_TESTS=ON \
-  -DPython_EXECUTABLE="$VENV/bin/python" \
-  >build/cpp-tests-configure.log 2>&1 || { cat build/cpp-tests-configure.log >&2; exit 1; }
-"$VENV/bin/cmake" --build build/cpp-tests --target ov_unit_tests -j "$JOBS"
-"$VENV/bin/ctest" --test-dir build/cpp-tests --output-on-failure -j "$JOBS"
+# The unit tests join the build tree of the wheel just installed (build/release,
+# the build-dir of pyproject.toml): the libraries under test are the wheel's own
+# Release objects, so they are compiled once per run, not twice. Configuring
+# only adds the test target; the wheel build keeps building just its modules.
+BUILD="$ROOT/build/release"
+"$VENV/bin/cmake" -S . -B "$BUILD" -DORVANE_BUILD_TESTS=ON \
+  >build/unit-tests-configure.log 2>&1 || { cat build/unit-tests-configure.log >&2; exit 1; }
+"$VENV/bin/cmake" --build "$BUILD" --target ov_unit_tests -j "$JOBS"
+"$VENV/bin/ctest" --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 
 echo "[test] Python tests" >&2
 # The package sources live in python/orvane, which is never on sys.path here:
