@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ on the sanitizer build (clang, ASan +
-# UBSan, coverage; build/fuzz) and runs them from their seed corpora.
+# UBSan, coverage; build/fuzz) and runs them from their seed corpora. Its debug
+# information is line tables only: reports keep function, file and line of
+# every frame, and the instrumented libraries compile faster than with -g.
 #   scripts/fuzz.sh --short [TARGET...]   about a minute per target (CI)
 #   scripts/fuzz.sh --long  [TARGET...]   hours per target, several jobs each
 # Environment: OV_FUZZ_SECONDS (time per target), OV_FUZZ_JOBS (targets run
