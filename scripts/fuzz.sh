@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ on the sanitizer build (clang, ASan +
-# UBSan, coverage; build/fuzz) and runs them from their seed corpora.
+# UBSan, coverage; build/fuzz) and runs them from their seed corpora. Its debug
+# information is line tables only: reports keep function, file and line of
+# every frame, and the instrumented libraries compile faster than with -g.
 #   scripts/fuzz.sh --short [TARGET...]   about a minute per target (CI)
 #   scripts/fuzz.sh --long  [TARGET...]   hours per target, several jobs each
+#   scripts/fuzz.sh --build [TARGET...]   build the targets only
 # Environment: OV_FUZZ_SECONDS (time per target), OV_FUZZ_JOBS (targets run
 # side by side in --short, fuzzing jobs per target in --long; at most 3 by
 # default), OV_JOBS (build jobs).
@@ -17,7 +20,8 @@ mode="${1:-}"
 case "$mode" in
   --short) seconds="${OV_FUZZ_SECONDS:-60}" ;;
   --long) seconds="${OV_FUZZ_SECONDS:-14400}" ;;
-  *) echo "usage: scripts/fuzz.sh --short|--long [TARGET...]" >&2; exit 2 ;;
+  --build) seconds=0 ;;
+  *) echo "usage: scripts/fuzz.sh --short|--long|--build [TARGET...]" >&2; exit 2 ;;
 esac
 shift
 TARGETS=(request_frame_fuzzer sql_source_batch_fuzzer sql_source_json_fuzzer row_policy_fuzzer numeric_boundary_fuzzer)
@@ -33,9 +37,10 @@ ov_install_clang
 BUILD="$ROOT/build/fuzz"
 export CCACHE_BASEDIR="$ROOT"
 mkdir -p build
-ov_configure_instrumented "$BUILD" -DORVANE_BUILD_FUZZERS=ON
+ov_configure_instrumented "$BUILD" -DORVANE_BUILD_FUZZERS=ON -DORVANE_INSTRUMENT_DEBUG_INFO=-gline-tables-only
 echo "[fuzz] building ${TARGETS[*]}" >&2
 .venv/bin/cmake --build "$BUILD" -j "${OV_JOBS:-$cores}" --target "${TARGETS[@]}"
+if [[ "$mode" == --build ]]; then exit 0; fi
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepare a machine for building and testing orvane, then build and install it
 # into the repository's virtualenv (.venv). Safe to run repeatedly: every step
-# is skipped when already done, and the C++ build is incremental (build/<tag>/,
+# is skipped when already done, and the C++ build is incremental (build/release/,
 # plus ccache).
 set -euo pipefail
 
@@ -62,7 +62,7 @@ if [[ ! -f "$STAMP" || "$(cat "$STAMP")" != "$tools_key" ]]; then
 fi
 
 # --- build and install the package -------------------------------------------
-# Non-isolated, so the persistent build tree (build/<wheel tag>/) and ccache are
+# Non-isolated, so the persistent build tree (build/release/) and ccache are
 # reused and only changed sources recompile. A regular, non-editable install:
 # imports always see the installed wheel, never the source tree. The test
 # extras are installed alongside (pip skips those already satisfied).
