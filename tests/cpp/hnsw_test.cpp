@@ -18,6 +18,26 @@
 #include "hnsw_test_support.hpp"
 
 namespace ov::ann {
+
+// Test access to HnswIndex's epoch counters (a friend of the class).
+struct HnswIndexTestAccess {
+  static void start_epochs(HnswIndex& ix, std::uint16_t mark, std::uint32_t select) {
+    ix.mark_epoch_ = mark;
+    ix.select_epoch_ = select;
+  }
+  // Leaves every node's marks as an earlier cycle of epochs could have: visited
+  // by the search of epoch `mark` (with a bogus distance), accepted by and near
+  // (at a bogus distance) the selection of epoch `select`.
+  static void leave_old_marks(HnswIndex& ix, std::uint16_t mark, std::uint32_t select) {
+    std::fill(ix.marks_.begin(), ix.marks_.end(), mark);
+    std::fill(ix.mark_dists_.begin(), ix.mark_dists_.end(), -1.0f);
+    std::fill(ix.select_marks_.begin(), ix.select_marks_.end(),
+              detail::SelectMark{select << 6, select << 6, -1.0f});
+  }
+  static std::uint16_t mark_epoch(const HnswIndex& ix) { return ix.mark_epoch_; }
+  static std::uint32_t select_epoch(const HnswIndex& ix) { return ix.select_epoch_; }
+};
+
 namespace {
 
 using namespace hnsw_testing;
@@ -652,6 +672,54 @@ TEST(HnswSearch, RecallAgainstBruteForce) {
     const double recall = static_cast<double>(hits) / static_cast<double>(k * queries.size());
     EXPECT_GE(recall, c.min_recall) << "metric " << int(c.metric);
     RecordProperty("recall_metric_" + std::to_string(int(c.metric)), std::to_string(recall));
+  }
+}
+
+// ---------------------------------------------------------------- epoch wrap
+
+// The insert's visit marks (16-bit epochs) and selection marks (26-bit epochs)
+// take a new epoch instead of clearing, and reset every mark when the epoch
+// wraps. Midway through building one index, its epochs are moved to the last
+// before the wrap and every node is left marked with the first epoch after it
+// (as an earlier cycle of epochs could have left it); the next insert wraps both
+// counters, and the index must build the same graph as one built plainly.
+TEST(HnswInsert, EpochWrapBuildsTheSameGraph) {
+  constexpr std::size_t kDim = 32, kNodes = 300, kBeforeWrap = 100;
+  constexpr std::uint16_t kLastMark = 0xFFFF;
+  constexpr std::uint32_t kLastSelect = (std::uint32_t{1} << 26) - 1;
+  std::mt19937 rng(7);
+  std::normal_distribution<float> gauss(0.0f, 1.0f);
+  std::vector<Vec> data(kNodes, Vec(kDim));
+  for (Vec& v : data) {
+    for (float& x : v) x = gauss(rng);
+  }
+  for (Metric m : {Metric::SquaredL2, Metric::Cosine}) {
+    HnswIndex plain(kDim, m), wrapped(kDim, m);
+    for (std::size_t i = 0; i < kNodes; ++i) {
+      if (i == kBeforeWrap) {
+        HnswIndexTestAccess::start_epochs(wrapped, kLastMark, kLastSelect);
+        HnswIndexTestAccess::leave_old_marks(wrapped, 1, 1);
+      }
+      ASSERT_TRUE(plain.insert(i, data[i]));
+      ASSERT_TRUE(wrapped.insert(i, data[i]));
+    }
+    // Both counters wrapped (every insert after the first takes at least one
+    // epoch of each) and went on from 1.
+    EXPECT_LT(HnswIndexTestAccess::mark_epoch(wrapped), kLastMark);
+    EXPECT_GE(HnswIndexTestAccess::mark_epoch(wrapped), kNodes - kBeforeWrap);
+    EXPECT_LT(HnswIndexTestAccess::select_epoch(wrapped), kLastSelect);
+    EXPECT_GE(HnswIndexTestAccess::select_epoch(wrapped), kNodes - kBeforeWrap);
+    ASSERT_EQ(wrapped.size(), plain.size());
+    ASSERT_EQ(wrapped.entry_point(), plain.entry_point());
+    for (std::uint64_t n = 0; n < kNodes; ++n) {
+      const std::size_t top = *plain.level(n);
+      ASSERT_EQ(wrapped.level(n), top);
+      for (std::size_t l = 0; l <= top; ++l) {
+        const auto a = plain.neighbours(n, l), b = wrapped.neighbours(n, l);
+        EXPECT_EQ(std::vector<std::uint32_t>(b.begin(), b.end()), std::vector<std::uint32_t>(a.begin(), a.end()))
+            << "metric " << int(m) << " node " << n << " layer " << l;
+      }
+    }
   }
 }
 

@@ -107,6 +107,10 @@ class HnswIndex {
                         std::vector<std::uint64_t>& out) const;
 
  private:
+  // For tests only (defined by the tests): sets the insert's epochs and marks,
+  // so that a test can cross their wrap without running 65,536 searches.
+  friend struct HnswIndexTestAccess;
+
   struct Scratch;
   template <class Apply>
   class PairBatch;
