@@ -8,7 +8,7 @@
 // Options: --n N (100000)  --dim D (128)  --queries Q (1000)  --k K (10)
 //          --clusters C (256)  --seed S (42)  --repeats R (3)
 //          --ef a,b,c (10,20,40,80,160)  --targets r,s (0.9,0.95,0.99)
-//          --only ov|hnswlib
+//          --only ov|hnswlib  --kernels best|avx512|avx|sse2|portable (best)
 //
 // A second table compares the two at equal recall: for each target, the
 // smallest ef (found by bisection over k..1024) whose recall reaches it, and the
@@ -25,6 +25,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,7 @@ struct Options {
   std::vector<std::size_t> efs = {10, 20, 40, 80, 160};
   std::vector<double> targets = {0.90, 0.95, 0.99};
   std::string only;
+  ov::ann::HnswKernels kernels = ov::ann::HnswKernels::Best;
 };
 
 Options parse(int argc, char** argv) {
@@ -67,6 +69,15 @@ Options parse(int argc, char** argv) {
     else if (key == "--seed") o.seed = std::stoull(val);
     else if (key == "--repeats") o.repeats = std::stoul(val);
     else if (key == "--only") o.only = val;
+    else if (key == "--kernels") {
+      using K = ov::ann::HnswKernels;
+      if (val == "best") o.kernels = K::Best;
+      else if (val == "avx512") o.kernels = K::Avx512;
+      else if (val == "avx") o.kernels = K::Avx;
+      else if (val == "sse2") o.kernels = K::Sse2;
+      else if (val == "portable") o.kernels = K::Portable;
+      else throw std::invalid_argument("unknown kernel set: " + val);
+    }
     else if (key == "--targets") {
       o.targets.clear();
       std::size_t at = 0;
@@ -220,6 +231,7 @@ int main(int argc, char** argv) {
   double ov_build = 0, hl_build = 0, ov_cpu = 0, hl_cpu = 0;
 
   if (o.only.empty() || o.only == "ov") {
+    ov::ann::hnsw_set_kernels(o.kernels);
     ov::ann::HnswIndex index(o.dim, ov::ann::Metric::Cosine);
     t0 = Clock::now();
     double c0 = thread_cpu_seconds();

@@ -169,6 +169,14 @@ TEST(HnswDigest, GraphsMatchRecordedDigestsWithBestKernels) {
   for (const Case& c : kCases) check(c, HnswKernels::Best);
 }
 
+TEST(HnswDigest, GraphsMatchRecordedDigestsWithAvx512Kernels) {
+  for (const Case& c : kCases) check(c, HnswKernels::Avx512);
+}
+
+TEST(HnswDigest, GraphsMatchRecordedDigestsWithAvxKernels) {
+  for (const Case& c : kCases) check(c, HnswKernels::Avx);
+}
+
 TEST(HnswDigest, GraphsMatchRecordedDigestsWithSse2Kernels) {
   for (const Case& c : kCases) check(c, HnswKernels::Sse2);
 }

@@ -125,11 +125,15 @@ inline std::uint64_t id_with_level(std::size_t want, std::uint64_t from = 0) {
 
 // Every kernel set must give the same bits; tests that touch distances run
 // under each one. The guard restores the process-wide choice.
-inline constexpr HnswKernels kKernelSets[] = {HnswKernels::Best, HnswKernels::Sse2, HnswKernels::Portable};
+// (A set the CPU lacks runs the next one below it.)
+inline constexpr HnswKernels kKernelSets[] = {HnswKernels::Best, HnswKernels::Avx512, HnswKernels::Avx,
+                                              HnswKernels::Sse2, HnswKernels::Portable};
 
 inline const char* kernel_name(HnswKernels k) {
   switch (k) {
     case HnswKernels::Best: return "best";
+    case HnswKernels::Avx512: return "avx512";
+    case HnswKernels::Avx: return "avx";
     case HnswKernels::Sse2: return "sse2";
     case HnswKernels::Portable: return "portable";
   }

@@ -54,8 +54,10 @@ bool candidate_less(const Candidate& a, const Candidate& b);
 
 // Which instruction sets the distance code uses. Every choice computes the same
 // bits; the choice exists so that tests can run each implementation on one
-// machine. Process-wide; the default is Best (AVX where the CPU has it).
-enum class HnswKernels : std::uint8_t { Best = 0, Sse2 = 1, Portable = 2 };
+// machine. Process-wide; the default is Best (AVX-512 where the CPU has it, else
+// AVX, else SSE2). Avx512 and Avx name one set each; on a CPU without it they
+// use the next set below (Avx512 -> Avx -> Sse2; Portable off x86).
+enum class HnswKernels : std::uint8_t { Best = 0, Sse2 = 1, Portable = 2, Avx = 3, Avx512 = 4 };
 void hnsw_set_kernels(HnswKernels kernels);
 HnswKernels hnsw_kernels();
 

@@ -34,21 +34,28 @@ namespace {
 
 std::atomic<std::uint8_t> g_kernels{static_cast<std::uint8_t>(HnswKernels::Best)};
 
-enum class Isa : std::uint8_t { Plain, Sse2, Avx };
+enum class Isa : std::uint8_t { Plain, Sse2, Avx, Avx512 };
 
 #if OV_HNSW_AVX
 bool cpu_has_avx() {
   static const bool has = __builtin_cpu_supports("avx");
   return has;
 }
+
+bool cpu_has_avx512f() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
 #endif
 
+// A set the CPU lacks falls back to the next one below it.
 Isa active_isa() {
   const auto k = static_cast<HnswKernels>(g_kernels.load(std::memory_order_relaxed));
   if (k == HnswKernels::Portable) return Isa::Plain;
 #if OV_HNSW_X86
 #if OV_HNSW_AVX
-  if (k == HnswKernels::Best && cpu_has_avx()) return Isa::Avx;
+  if ((k == HnswKernels::Best || k == HnswKernels::Avx512) && cpu_has_avx512f()) return Isa::Avx512;
+  if (k != HnswKernels::Sse2 && cpu_has_avx()) return Isa::Avx;
 #endif
   return Isa::Sse2;
 #else
@@ -202,6 +209,82 @@ __attribute__((target("avx"))) void dot_lanes_avx(const float* const* left, cons
     out[k] = s;
   }
 }
+
+// GCC 12 warns about the deliberately undefined pass-through operand that its
+// AVX-512 intrinsics use (`__m512 __Y = __Y`) once they are inlined into a
+// function with a target attribute; the operand is never read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Eight floats from lo, then eight from hi (AVX-512F has the 256-bit insert for
+// 64-bit elements only; the bits are the same).
+__attribute__((target("avx512f"))) inline __m512 load_two_halves(const float* lo, const float* hi) {
+  return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm256_loadu_ps(lo))),
+                                             _mm256_castps_pd(_mm256_loadu_ps(hi)), 1));
+}
+
+// Sixteen lanes: two groups of eight pairs, group 2z in the low 256 bits of
+// register z, group 2z + 1 in the high 256 bits; blocks of eight elements. Within
+// each 256-bit half the products are transposed as in dot_lanes_avx; the last
+// step, which gathers element i of every pair into one register, leaves the
+// pairs permuted by 128-bit quarters (pairs 0-3 of the low group, 0-3 of the high
+// group, 4-7 of the low, 4-7 of the high). The permutation is the same for
+// every element, so each lane still adds its own products in element order; the
+// result is put back in pair order when stored. Compiled for AVX-512F whatever
+// the build's baseline; called only when the CPU has it.
+template <std::size_t Regs>
+__attribute__((target("avx512f"))) void dot_lanes_avx512(const float* const* left, const float* const* right,
+                                                         std::size_t n, float* out) {
+  __m512 acc[Regs];
+  for (std::size_t z = 0; z < Regs; ++z) acc[z] = _mm512_setzero_ps();
+  const std::size_t body = n & ~std::size_t{7};
+  for (std::size_t i = 0; i < body; i += 8) {
+#pragma GCC unroll 2
+    for (std::size_t z = 0; z < Regs; ++z) {
+      const float* const* r = right + 16 * z;
+      if ((i & 15) == 0) {
+        for (std::size_t m = 0; m < 16; ++m) prefetch(r[m] + i + kPrefetchAhead);
+      }
+      const __m512 q = load_two_halves(left[2 * z] + i, left[2 * z + 1] + i);
+      __m512 p[8];
+      for (std::size_t m = 0; m < 8; ++m) p[m] = _mm512_mul_ps(q, load_two_halves(r[m] + i, r[8 + m] + i));
+      const __m512 t0 = _mm512_unpacklo_ps(p[0], p[1]), t1 = _mm512_unpackhi_ps(p[0], p[1]);
+      const __m512 t2 = _mm512_unpacklo_ps(p[2], p[3]), t3 = _mm512_unpackhi_ps(p[2], p[3]);
+      const __m512 t4 = _mm512_unpacklo_ps(p[4], p[5]), t5 = _mm512_unpackhi_ps(p[4], p[5]);
+      const __m512 t6 = _mm512_unpacklo_ps(p[6], p[7]), t7 = _mm512_unpackhi_ps(p[6], p[7]);
+      // Per 128-bit quarter q: u0 holds element 0 (q even) or 4 (q odd) of pairs 0..3, ...
+      const __m512 u0 = _mm512_shuffle_ps(t0, t2, 0x44), u1 = _mm512_shuffle_ps(t0, t2, 0xEE);
+      const __m512 u2 = _mm512_shuffle_ps(t1, t3, 0x44), u3 = _mm512_shuffle_ps(t1, t3, 0xEE);
+      const __m512 u4 = _mm512_shuffle_ps(t4, t6, 0x44), u5 = _mm512_shuffle_ps(t4, t6, 0xEE);
+      const __m512 u6 = _mm512_shuffle_ps(t5, t7, 0x44), u7 = _mm512_shuffle_ps(t5, t7, 0xEE);
+      // 0x88: quarters 0, 2 of a, then 0, 2 of b; 0xDD: quarters 1, 3 of each.
+      __m512 x = acc[z];
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u0, u4, 0x88));  // element i
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u1, u5, 0x88));
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u2, u6, 0x88));
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u3, u7, 0x88));
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u0, u4, 0xDD));  // element i + 4
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u1, u5, 0xDD));
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u2, u6, 0xDD));
+      x = _mm512_add_ps(x, _mm512_shuffle_f32x4(u3, u7, 0xDD));
+      acc[z] = x;
+    }
+  }
+  // Quarters 0, 2, 1, 3: back to pair order.
+  for (std::size_t z = 0; z < Regs; ++z) _mm512_storeu_ps(out + 16 * z, _mm512_shuffle_f32x4(acc[z], acc[z], 0xD8));
+  for (std::size_t k = 0; body != n && k < 16 * Regs; ++k) {
+    float s = out[k];
+    for (std::size_t i = body; i < n; ++i) s += left[k / 8][i] * right[k][i];
+    out[k] = s;
+  }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 #endif  // OV_HNSW_X86
 
@@ -209,6 +292,20 @@ void group_dots_any(const float* const* left, const float* const* right, std::si
                 float* out) {
   switch (active_isa()) {
 #if OV_HNSW_AVX
+    case Isa::Avx512:
+      // Two groups per register, up to two registers per call; an odd last group
+      // goes to the eight-lane kernel.
+      for (std::size_t g = 0; g < groups;) {
+        const std::size_t take = std::min<std::size_t>(4, groups - g);
+        const float* const* l = left + g;
+        const float* const* r = right + kGroupLanes * g;
+        float* o = out + kGroupLanes * g;
+        if (take >= 4) dot_lanes_avx512<2>(l, r, n, o);
+        else if (take >= 2) dot_lanes_avx512<1>(l, r, n, o);
+        else dot_lanes_avx<1>(l, r, n, o);
+        g += take == 3 ? 2 : take;
+      }
+      return;
     case Isa::Avx:
       for (std::size_t g = 0; g < groups; g += 4) {
         const std::size_t take = std::min<std::size_t>(4, groups - g);
