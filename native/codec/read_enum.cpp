@@ -44,11 +44,16 @@ bool read_rest_as(const Type& t, Rest& rest, Node& out, Ctx& c) {
   return read(t, v, out, c);
 }
 
-bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out, Ctx& c) {
-  const Variant& var = en.variants[idx];
+// Makes `out` the value of variant `idx` of `en` (its payload, if any, follows).
+const Variant& start_variant(const Enum& en, std::uint32_t idx, Node& out) {
   out.t = Node::Var;
   out.enm = &en;
   out.variant = idx;
+  return en.variants[idx];
+}
+
+bool read_internal_body(const Enum& en, std::uint32_t idx, Rest& rest, Node& out, Ctx& c) {
+  const Variant& var = start_variant(en, idx, out);
   switch (var.form) {
     case Form::Unit:
       // Remaining map entries are ignored; a sequence must be empty.
@@ -115,10 +120,7 @@ bool read_external(const Enum& en, Value& v, Node& out, Ctx& c) {
   }
   std::uint32_t idx = 0;
   if (!read_variant_id(en, *id, idx, c.err, c.stream)) return false;
-  const Variant& var = en.variants[idx];
-  out.t = Node::Var;
-  out.enm = &en;
-  out.variant = idx;
+  const Variant& var = start_variant(en, idx, out);
   switch (var.form) {
     case Form::Unit:
       if (payload && !payload->is_nil() && !(payload->kind == Value::Map && payload->items.empty()))
@@ -258,10 +260,7 @@ bool read_unit_tag(const Enum& en, Value& v, std::uint32_t& index, Err& e) {
 }
 
 bool read_variant_content(const Enum& en, std::uint32_t idx, Value* content, Node& out, Ctx& c) {
-  const Variant& var = en.variants[idx];
-  out.t = Node::Var;
-  out.enm = &en;
-  out.variant = idx;
+  const Variant& var = start_variant(en, idx, out);
   switch (var.form) {
     case Form::Unit:
       if (content && !content->is_nil()) return c.err.fail(invalid_type(unexpected(*content), unit_expecting(en, idx)));
