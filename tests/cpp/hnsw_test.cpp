@@ -35,6 +35,21 @@ struct HnswIndexTestAccess {
               detail::SelectMark{select << 6, select << 6, -1.0f});
   }
   static std::uint16_t mark_epoch(const HnswIndex& ix) { return ix.mark_epoch_; }
+  // The estimates of the distance from q to `node`, from the node's floats and
+  // from its codes, with the margins they promise.
+  struct Estimates {
+    float from_floats, from_codes;
+    double float_margin, code_margin;
+  };
+  static Estimates estimates(const HnswIndex& ix, const std::vector<float>& q, std::uint32_t node) {
+    Estimates e{};
+    const float q_norm = ix.query_norm(q.data());
+    ix.estimate_distances(q.data(), q_norm, &node, 1, &e.from_floats);
+    ix.estimate_from_codes(q.data(), q_norm, &node, 1, &e.from_codes);
+    e.float_margin = ix.estimate_margin_;
+    e.code_margin = ix.code_margin();
+    return e;
+  }
   static std::uint32_t select_epoch(const HnswIndex& ix) { return ix.select_epoch_; }
 };
 
@@ -677,7 +692,7 @@ TEST(HnswSearch, RecallAgainstBruteForce) {
 
 // ---------------------------------------------------------------- epoch wrap
 
-// The insert's visit marks (16-bit epochs) and selection marks (26-bit epochs)
+// The insert's visit marks (15-bit epochs) and selection marks (26-bit epochs)
 // take a new epoch instead of clearing, and reset every mark when the epoch
 // wraps. Midway through building one index, its epochs are moved to the last
 // before the wrap and every node is left marked with the first epoch after it
@@ -685,7 +700,7 @@ TEST(HnswSearch, RecallAgainstBruteForce) {
 // counters, and the index must build the same graph as one built plainly.
 TEST(HnswInsert, EpochWrapBuildsTheSameGraph) {
   constexpr std::size_t kDim = 32, kNodes = 300, kBeforeWrap = 100;
-  constexpr std::uint16_t kLastMark = 0xFFFF;
+  constexpr std::uint16_t kLastMark = 0x7FFF;
   constexpr std::uint32_t kLastSelect = (std::uint32_t{1} << 26) - 1;
   std::mt19937 rng(7);
   std::normal_distribution<float> gauss(0.0f, 1.0f);
@@ -718,6 +733,107 @@ TEST(HnswInsert, EpochWrapBuildsTheSameGraph) {
         const auto a = plain.neighbours(n, l), b = wrapped.neighbours(n, l);
         EXPECT_EQ(std::vector<std::uint32_t>(b.begin(), b.end()), std::vector<std::uint32_t>(a.begin(), a.end()))
             << "metric " << int(m) << " node " << n << " layer " << l;
+      }
+    }
+  }
+}
+
+// Cosine indexes settle most comparisons from estimates (fast dot products of the
+// floats, and of 8-bit codes), which must lie within the margins they promise of
+// the exact distances, or the graph would change. Families of vectors that strain
+// the bound: many small elements around a few large ones (the codes' residual),
+// sums that cancel, near-duplicates and opposites (distances near 0 and 2), wide
+// exponent ranges, and norms near the edges where estimates must give way.
+TEST(HnswEstimate, EstimatesStayWithinTheirMargins) {
+  std::mt19937 rng(11);
+  std::normal_distribution<float> gauss(0.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  using Family = Vec (*)(std::mt19937&, std::size_t, const Vec&);
+  static std::normal_distribution<float> g(0.0f, 1.0f);
+  const std::pair<const char*, Family> families[] = {
+      {"gaussian", [](std::mt19937& r, std::size_t n, const Vec&) {
+         Vec v(n);
+         for (float& x : v) x = g(r);
+         return v;
+       }},
+      {"few large among many small", [](std::mt19937& r, std::size_t n, const Vec&) {
+         Vec v(n);
+         for (float& x : v) x = 0.01f * g(r);
+         for (std::size_t i = 0; i < n; i += 29) v[i] = 3.0f * g(r);
+         return v;
+       }},
+      {"near duplicate of the query", [](std::mt19937& r, std::size_t, const Vec& q) {
+         Vec v = q;
+         for (float& x : v) x *= 1.0f + 1e-4f * g(r);
+         return v;
+       }},
+      {"opposite of the query", [](std::mt19937& r, std::size_t, const Vec& q) {
+         Vec v = q;
+         for (float& x : v) x = -x * (1.0f + 1e-3f * g(r));
+         return v;
+       }},
+      {"cancelling products", [](std::mt19937& r, std::size_t, const Vec& q) {
+         // Orthogonal to the query up to rounding: large terms of both signs.
+         Vec v(q.size());
+         for (std::size_t i = 0; i + 1 < q.size(); i += 2) {
+           v[i] = q[i + 1] * 1000.0f;
+           v[i + 1] = -q[i] * 1000.0f;
+         }
+         v[0] += 1e-3f * g(r);
+         return v;
+       }},
+      {"wide exponents", [](std::mt19937& r, std::size_t n, const Vec&) {
+         std::uniform_int_distribution<int> e(-30, 30);
+         Vec v(n);
+         for (float& x : v) x = std::ldexp(g(r), e(r));
+         return v;
+       }},
+      {"tiny norm", [](std::mt19937& r, std::size_t n, const Vec&) {
+         Vec v(n);
+         for (float& x : v) x = 1e-13f * g(r);
+         return v;
+       }},
+      {"huge norm", [](std::mt19937& r, std::size_t n, const Vec&) {
+         Vec v(n);
+         for (float& x : v) x = 1e12f * g(r);
+         return v;
+       }},
+  };
+  for (HnswKernels ks : kKernelSets) {
+    KernelGuard guard(ks);
+    for (std::size_t dim : {1u, 7u, 37u, 128u, 300u}) {
+      for (const auto& [name, make] : families) {
+        HnswIndex ix(dim, Metric::Cosine);
+        std::vector<Vec> queries, nodes;
+        for (int k = 0; k < 20; ++k) {
+          Vec q(dim);
+          for (float& x : q) x = std::ldexp(gauss(rng), exponent(rng) / 4);
+          queries.push_back(q);
+          nodes.push_back(make(rng, dim, q));
+          ASSERT_TRUE(ix.insert(static_cast<std::uint64_t>(k), nodes.back()));
+        }
+        std::size_t estimated = 0;
+        for (std::uint32_t node = 0; node < nodes.size(); ++node) {
+          for (const Vec& q : {queries[node], queries[(node + 1) % queries.size()]}) {
+            const double exact = hnsw_distance(Metric::Cosine, q, nodes[node]);
+            const auto e = HnswIndexTestAccess::estimates(ix, q, node);
+            const std::string where = std::string(kernel_name(ks)) + " dim " + std::to_string(dim) + " " +
+                                      name + " node " + std::to_string(node);
+            if (!std::isnan(e.from_floats)) {
+              ++estimated;
+              EXPECT_LE(std::fabs(e.from_floats - exact), e.float_margin) << where << " (floats)";
+            }
+            if (!std::isnan(e.from_codes)) {
+              ++estimated;
+              EXPECT_LE(std::fabs(e.from_codes - exact), e.code_margin) << where << " (codes)";
+            }
+          }
+        }
+        // The margins are no blanket: Gaussian vectors get estimates, and tight ones.
+        if (std::string(name) == "gaussian") {
+          EXPECT_EQ(estimated, 4 * nodes.size()) << kernel_name(ks) << " dim " << dim;
+          EXPECT_LT(HnswIndexTestAccess::estimates(ix, queries[0], 0).code_margin, 0.1);
+        }
       }
     }
   }

@@ -50,7 +50,105 @@ HnswIndex::Scratch* HnswIndex::thread_scratch() {
 
 // ---------------------------------------------------------------- index
 
-HnswIndex::HnswIndex(std::size_t dim, Metric metric) : dim_(dim), metric_(metric) {}
+namespace {
+
+// How far an estimate of a cosine distance (estimate_cosine over estimate_dots)
+// can lie from the exact one; negative where no bound is kept.
+//
+// Both dot products, the exact serial one and the estimate, lie within
+// g * S of the real sum of products, where g = n u / (1 - n u) (u = 2^-24, n
+// products each rounded, added with n roundings in any order) and S = sum
+// |a_i b_i| <= |a| |b|; stored norms lie within a factor (1 - g)(1 - u) of the
+// real ones, so S <= 1.01 p for p = fl(|a| |b|) once n u <= 1/1000. Divided by
+// p, the dot products differ by at most 2.02 g; the division and the
+// subtraction from 1 (|dot / p| <= 1.01) add at most 3.1 u to either side, the
+// estimate's float result another few u. The margin takes 2.1 g + 16 u. Norms
+// outside [2^-40, 2^40] get no estimate: no overflow, and underflow of the
+// products stays far below u.
+double estimate_margin(Metric metric, std::size_t dim) {
+  constexpr double u = 0x1p-24;
+  const double nu = static_cast<double>(dim) * u;
+  if (metric != Metric::Cosine || nu > 1e-3) return -1.0;
+  return 2.1 * nu / (1.0 - nu) + 16.0 * u;
+}
+
+float estimate_cosine(float dot, float norm_a, float norm_b) {
+  constexpr float lo = 0x1p-40f, hi = 0x1p40f;
+  if (!(norm_a >= lo && norm_a <= hi && norm_b >= lo && norm_b <= hi)) {
+    return std::numeric_limits<float>::quiet_NaN();
+  }
+  return 1.0f - dot / (norm_a * norm_b);
+}
+
+}  // namespace
+
+// Code blocks are read sixteen bytes at a time: the last one is followed by this
+// many spare bytes.
+constexpr std::size_t kCodePad = 16;
+
+// Relative residuals of codes are kept at most this (else the node has none).
+constexpr double kMaxCodeRho = 1.0 / 32;
+
+HnswIndex::HnswIndex(std::size_t dim, Metric metric)
+    : dim_(dim), metric_(metric), estimate_margin_(estimate_margin(metric, dim)),
+      coded_(metric == Metric::Cosine && dim > 0 && dim <= kMaxCodedDim), codes_(coded_ ? kCodePad : 0) {}
+
+// How far an estimate from codes can lie from the exact distance. For a node b
+// with codes c (b ~ s c, relative residual rho = |b - s c| / |b|) the unit
+// vectors b / |b| and c / |c| are at most 2 rho apart, so the real cosines of q
+// with b and with c differ by at most 2 rho. The estimate 1 - E / (|q| |c|)
+// (E the fast dot product, within g |q| |c| of the real one; |c|^2 an exact
+// integer sum below 2^24 for up to 1,024 codes of at most 127) lies within
+// 2 g + 7 u of 1 - cos(q, c), the exact distance within 3 g + 7 u of
+// 1 - cos(q, b) (g and u as for estimate_margin). The margin takes 2.05 rho +
+// 5.5 g + 32 u; with rho <= 1/32 and n u <= 1/1000 the second-order terms stay
+// far inside that slack.
+double HnswIndex::code_margin() const {
+  constexpr double u = 0x1p-24;
+  const double nu = static_cast<double>(dim_) * u;
+  return 2.05 * code_rho_ + 5.5 * nu / (1.0 - nu) + 32.0 * u;
+}
+
+// Writes the codes of v (stored norm `norm`): v / s rounded to integers, s =
+// max |v_i| / 127; returns their relative residual. Where the bound would not
+// hold (a norm outside [2^-40, 2^40], so that the exact distance could overflow
+// or underflow) or be loose (a residual above kMaxCodeRho: a few large elements
+// among many small ones), the codes are all zero, which gives no estimate, and
+// the result is 0.
+double HnswIndex::encode(const float* v, float norm, std::int8_t* out) const {
+  std::fill(out, out + dim_, std::int8_t{0});
+  if (!(norm >= 0x1p-40f && norm <= 0x1p40f)) return 0.0;
+  double top = 0.0;
+  for (std::size_t i = 0; i < dim_; ++i) top = std::max(top, std::fabs(static_cast<double>(v[i])));
+  const double scale = top / 127.0;
+  double residual = 0.0, length = 0.0;
+  for (std::size_t i = 0; i < dim_; ++i) {
+    const double x = v[i];
+    const double c = std::nearbyint(x / scale);
+    residual += (x - scale * c) * (x - scale * c);
+    length += x * x;
+  }
+  // Computed in double: rounded up by far more than its own rounding errors.
+  const double rho = std::sqrt(residual / length) * (1.0 + 1e-9) + 1e-300;
+  if (!(rho <= kMaxCodeRho)) return 0.0;
+  for (std::size_t i = 0; i < dim_; ++i) out[i] = static_cast<std::int8_t>(std::nearbyint(v[i] / scale));
+  return rho;
+}
+
+// out[k] = an estimate from the codes of nodes[k] of its distance from q (norm
+// q_norm): within code_margin() of it, or NaN.
+void HnswIndex::estimate_from_codes(const float* q, float q_norm, const std::uint32_t* nodes,
+                                    std::size_t count, float* out) const {
+  constexpr std::size_t kChunk = 64;
+  const std::int8_t* codes[kChunk];
+  float sq[kChunk];
+  for (std::size_t at = 0; at < count; at += kChunk) {
+    const std::size_t take = std::min(kChunk, count - at);
+    for (std::size_t k = 0; k < take; ++k) codes[k] = code(nodes[at + k]);
+    estimate_code_dots(q, codes, take, dim_, out + at, sq);
+    for (std::size_t k = 0; k < take; ++k) out[at + k] = estimate_cosine(out[at + k], q_norm, std::sqrt(sq[k]));
+  }
+}
 
 std::size_t HnswIndex::dim() const { return dim_; }
 std::size_t HnswIndex::size() const { return count_; }
@@ -124,6 +222,58 @@ void HnswIndex::distances(const float* q, float q_norm, const std::uint32_t* nod
   }
 }
 
+// out[k] = an estimate of the distance from q (norm q_norm) to nodes[k]: within
+// estimate_margin_ of it, or NaN. Only where estimates() holds.
+void HnswIndex::estimate_distances(const float* q, float q_norm, const std::uint32_t* nodes,
+                                   std::size_t count, float* out) const {
+  constexpr std::size_t kChunk = 64;
+  const float* left[kChunk];
+  const float* right[kChunk];
+  std::fill(left, left + kChunk, q);
+  for (std::size_t at = 0; at < count; at += kChunk) {
+    const std::size_t take = std::min(kChunk, count - at);
+    for (std::size_t k = 0; k < take; ++k) right[k] = vec(nodes[at + k]);
+    estimate_dots(left, right, take, dim_, out + at);
+  }
+  for (std::size_t k = 0; k < count; ++k) out[k] = estimate_cosine(out[k], q_norm, norms_[nodes[k]]);
+}
+
+// Whether t < the distance from q (norm q_norm) to `node`: settled by its
+// estimate when it can be (NaN settles nothing), measured otherwise.
+bool HnswIndex::below(float t, float estimate, double margin, const float* q, float q_norm,
+                      std::uint32_t node) const {
+  if (surely_above(estimate, margin, t)) return true;
+  if (surely_not_above(estimate, margin, t)) return false;
+  float d;
+  distances(q, q_norm, &node, 1, &d);
+  return t < d;
+}
+
+// The first k whose node is not strictly further than t from q (count when
+// none).
+std::size_t HnswIndex::first_within(float t, const float* q, float q_norm, const std::uint32_t* nodes,
+                                    std::size_t count) const {
+  float d[kM0 + 2];
+  for (std::size_t at = 0; at < count; at += kM0 + 2) {
+    const std::size_t take = std::min(kM0 + 2, count - at);
+    if (estimates()) {
+      estimate_distances(q, q_norm, nodes + at, take, d);
+      for (std::size_t k = 0; k < take; ++k) {
+        if (!below(t, d[k], estimate_margin_, q, q_norm, nodes[at + k])) return at + k;
+      }
+    } else {
+      for (std::size_t o = 0; o < take; o += kGroupLanes) {
+        const std::size_t n = std::min(kGroupLanes, take - o);
+        distances(q, q_norm, nodes + at + o, n, d);
+        for (std::size_t k = 0; k < n; ++k) {
+          if (!(t < d[k])) return at + o + k;
+        }
+      }
+    }
+  }
+  return count;
+}
+
 // Marks for the next layer search of an insert (capacity for every node is
 // reserved before the insert searches).
 VisitMarks HnswIndex::next_marks() {
@@ -131,7 +281,7 @@ VisitMarks HnswIndex::next_marks() {
     marks_.resize(count_, 0);
     mark_dists_.resize(count_, 0.0f);
   }
-  if (++mark_epoch_ == 0) {  // wrapped: old marks could look current
+  if (++mark_epoch_ == VisitMarks::kEpochs) {  // wrapped: old marks could look current
     std::fill(marks_.begin(), marks_.end(), 0);
     mark_epoch_ = 1;
   }
@@ -183,8 +333,49 @@ std::uint32_t HnswIndex::greedy_descend(const float* q, float q_norm, std::uint3
   return best;
 }
 
+// Replaces the top of the furthest-first heap `w` (the furthest entry) with `e`,
+// which is nearer, and restores the heap: one sift down, instead of a push and
+// a pop.
+void replace_top(std::vector<Entry>& w, const Entry& e) {
+  Entry* h = w.data();
+  const std::size_t n = w.size();
+  std::size_t i = 0;
+  while (true) {
+    std::size_t child = 2 * i + 1;
+    if (child >= n) break;
+    if (child + 1 < n && entry_less(h[child], h[child + 1])) ++child;
+    if (!entry_less(e, h[child])) break;
+    h[i] = h[child];
+    i = child;
+  }
+  h[i] = e;
+}
+
+// A list of layer 0 spans three lines.
+inline void prefetch_list(const std::uint32_t* list) {
+  prefetch(list);
+  prefetch(list + 16);
+  prefetch(list + 32);
+}
+
 // The layer search: W (s.furthest_first, a heap) ends up with the ef nearest
-// nodes found from ep on `layer`.
+// nodes found from ep on `layer`: best first from ep, each step expanding the
+// nearest unexpanded node of C (s.nearest_first) until W is full and its
+// furthest is nearer than that node; an unvisited neighbour joins both when W
+// has room or it is nearer than W's furthest.
+//
+// Once W is full, neighbours are first estimated from their codes: one whose
+// estimate puts it surely further than W's furthest cannot join (W only gets
+// nearer), keeps the estimate, and its floats are never read. The others wait
+// (`pending`) for their exact distances, which take a long chain of additions
+// each but run many at once: they are measured together, and offered to W and C
+// in their order, only when a decision needs them. Until then every decision is
+// the one the plain search takes: each waits only while its estimate is surely
+// further than the next node to expand, so that node is the same whether or not
+// they join C; and W's furthest as it would be with them (at most the current
+// one, and further than that next node as soon as one of them joins) gives the
+// same answer to the stop test. Rejecting against the current furthest only
+// lets more through to the exact test.
 template <class Visited>
 void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std::size_t layer,
                              std::size_t ef, Visited& visited, Scratch& s) const {
@@ -192,68 +383,98 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
   auto& w = s.furthest_first;
   c.clear();
   w.clear();
-  const std::size_t ep_slot = visited.insert(ep);
-  float ep_d;
-  distances(q, q_norm, &ep, 1, &ep_d);
-  visited.set_distance(ep_slot, ep_d);
-  const Entry first = make_entry(ep_d, ids_[ep], ep);
-  c.push_back(first);
-  w.push_back(first);
   std::uint32_t* fresh = s.fresh.data();
   std::size_t* fresh_slot = s.fresh_slot.data();
   float* d = s.dists.data();
-  while (!c.empty()) {
+  std::uint32_t* pending = s.pending.data();
+  std::size_t* pending_slot = s.pending_slot.data();
+  std::size_t n_pending = 0;
+  float pending_min = std::numeric_limits<float>::infinity();  // least estimate waiting
+
+  // Offers node v (visited slot `slot`) at exact distance dist to W and C.
+  auto offer = [&](std::uint32_t v, std::size_t slot, float dist) {
+    visited.set_distance(slot, dist);
+    // The external id only matters when the distance keys tie with W's furthest
+    // or the node joins the sets, so it is loaded only then.
+    const std::uint64_t key = distance_key(dist);
+    if (w.size() >= ef) {
+      const Entry& far = w.front();
+      if (key > far.key) return;
+      if (key == far.key) {
+        const std::uint64_t id = ids_[v];
+        if (id > far.id || (id == far.id && v > far.node)) return;
+      }
+    }
+    const Entry e{key, ids_[v], v, dist};
+    c.push_back(e);
+    std::push_heap(c.begin(), c.end(), Further{});
+    if (w.size() < ef) {
+      w.push_back(e);
+      std::push_heap(w.begin(), w.end(), Nearer{});
+    } else {
+      replace_top(w, e);  // e is nearer than the furthest, which leaves
+    }
+  };
+  auto measure = [&](const std::uint32_t* nodes, const std::size_t* slots, std::size_t count) {
+    if (count == 0) return;
+    distances(q, q_norm, nodes, count, d);
+    for (std::size_t k = 0; k < count; ++k) offer(nodes[k], slots[k], d[k]);
+  };
+  auto settle = [&] {
+    measure(pending, pending_slot, n_pending);
+    n_pending = 0;
+    pending_min = std::numeric_limits<float>::infinity();
+  };
+
+  const std::size_t ep_slot = visited.insert(ep);
+  measure(&ep, &ep_slot, 1);
+  const double margin = coded_ ? code_margin() : 0.0;
+  while (true) {
+    if (n_pending > 0 && (c.empty() || !surely_above(pending_min, margin, c.front().dist))) settle();
+    if (c.empty()) break;
     std::pop_heap(c.begin(), c.end(), Further{});
     const Entry cur = c.back();
     c.pop_back();
     if (w.size() >= ef && w.front().dist < cur.dist) break;
     const std::uint32_t* block = links(cur.node, layer);
-    const std::uint32_t n = block[0];
-    std::size_t m = 0;
-    for (std::uint32_t k = 0; k < n; ++k) {
-      const std::uint32_t e = block[1 + k];
-      const std::size_t slot = visited.insert(e);
-      if (slot != Visited::kPresent) {
-        prefetch(vec(e));  // the first two lines; the kernel fetches ahead from there
-        if (dim_ > 16) prefetch(vec(e) + 16);  // (no pointer past a short or empty vector)
-        if (!norms_.empty()) prefetch(&norms_[e]);
-        fresh_slot[m] = slot;
-        fresh[m++] = e;
+    std::size_t m = visited.visit(block + 1, block[0], fresh, fresh_slot);
+    if (coded_ && w.size() >= ef) {
+      for (std::size_t k = 0; k < m; ++k) {
+        const std::int8_t* code_k = code(fresh[k]);
+        prefetch(code_k);
+        if (dim_ > 64) prefetch(code_k + 64);
       }
-    }
-    if (m > 0) distances(q, q_norm, fresh, m, d);
-    for (std::size_t k = 0; k < m; ++k) {
-      visited.set_distance(fresh_slot[k], d[k]);
-      // The external id only matters when the distance keys tie with W's furthest
-      // or the node joins the sets, so it is loaded only then.
-      const std::uint64_t key = distance_key(d[k]);
-      if (w.size() >= ef) {
-        const Entry& far = w.front();
-        if (key > far.key) continue;
-        if (key == far.key) {
-          const std::uint64_t id = ids_[fresh[k]];
-          if (id > far.id || (id == far.id && fresh[k] > far.node)) continue;
+      estimate_from_codes(q, q_norm, fresh, m, d);
+      const float far = w.front().dist;
+      for (std::size_t k = 0; k < m; ++k) {
+        if (surely_above(d[k], margin, far)) {
+          visited.set_estimate(fresh_slot[k], d[k]);
+          continue;
         }
+        const std::uint32_t v = fresh[k];
+        prefetch(vec(v));  // the first two lines; the kernel fetches ahead from there
+        if (dim_ > 16) prefetch(vec(v) + 16);  // (no pointer past a short or empty vector)
+        prefetch(&norms_[v]);
+        prefetch(&ids_[v]);
+        pending_slot[n_pending] = fresh_slot[k];
+        pending[n_pending++] = v;
+        // (a NaN estimate settles nothing: the batch is measured at the next step)
+        pending_min = d[k] == d[k] ? std::min(pending_min, d[k]) : -std::numeric_limits<float>::infinity();
       }
-      const Entry e{key, ids_[fresh[k]], fresh[k], d[k]};
-      c.push_back(e);
-      std::push_heap(c.begin(), c.end(), Further{});
-      w.push_back(e);
-      std::push_heap(w.begin(), w.end(), Nearer{});
-      if (w.size() > ef) {
-        std::pop_heap(w.begin(), w.end(), Nearer{});
-        w.pop_back();
+      if (n_pending >= kMaxPending) settle();
+    } else {
+      settle();  // (nothing waits while W has room)
+      for (std::size_t k = 0; k < m; ++k) {
+        prefetch(vec(fresh[k]));
+        if (dim_ > 16) prefetch(vec(fresh[k]) + 16);
+        if (!norms_.empty()) prefetch(&norms_[fresh[k]]);
       }
+      measure(fresh, fresh_slot, m);
     }
-    if (!c.empty()) {  // the next one to expand: its list (kBlock0 words span three lines)
-      const std::uint32_t* next = links(c.front().node, layer);
-      prefetch(next);
-      prefetch(next + 16);
-      prefetch(next + 32);
-    }
+    if (!c.empty()) prefetch_list(links(c.front().node, layer));  // the next one
   }
+  settle();
 }
-
 
 bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector) {
   if (vector.size() != dim_) return false;  // vector length must equal dim
@@ -277,11 +498,12 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         !ensure_capacity(upper_states_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(marks_, count1) || !ensure_capacity(mark_dists_, count1) ||
         !ensure_capacity(select_marks_, count1) ||
+        (coded_ && !ensure_capacity(codes_, count1 * dim_ + kCodePad)) ||
         (with_norms && !ensure_capacity(norms_, count1))) {
       return false;
     }
     Scratch& s = *thread_scratch();
-    s.size_lists(kM0 + 2);
+    s.size_lists(kM0 + 2, kMaxPending);
     if (s.cand.capacity() < kEfConstruction + 1) s.cand.reserve(kEfConstruction + 1);
     s.reserve_selection(kEfConstruction + 1);
     const float q_norm = query_norm(q);
@@ -312,6 +534,10 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
     const auto n = static_cast<std::uint32_t>(count_);
     data_.insert(data_.end(), q, q + dim_);
     if (with_norms) norms_.push_back(q_norm);
+    if (coded_) {
+      codes_.resize(count1 * dim_ + kCodePad);
+      code_rho_ = std::max(code_rho_, encode(q, q_norm, codes_.data() + count_ * dim_));
+    }
     ids_.push_back(external_id);
     levels_.push_back(static_cast<std::uint8_t>(level));
     upper_at_.push_back(upper_.size());
@@ -398,7 +624,7 @@ std::vector<Candidate> HnswIndex::search(std::span<const float> query, std::size
   if (!entry_ || k == 0 || query.size() != dim_) return result;
   try {
     Scratch& s = *thread_scratch();
-    s.size_lists(kM0 + 2);
+    s.size_lists(kM0 + 2, kMaxPending);
     const float* q = query.data();
     const float q_norm = query_norm(q);
     std::uint32_t ep = *entry_;

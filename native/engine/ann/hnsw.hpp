@@ -126,6 +126,17 @@ class HnswIndex {
   float query_norm(const float* q) const;
   void distances(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
                  float* out) const;
+  bool estimates() const { return estimate_margin_ >= 0.0; }
+  void estimate_distances(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
+                          float* out) const;
+  const std::int8_t* code(std::uint32_t node) const { return codes_.data() + static_cast<std::size_t>(node) * dim_; }
+  double code_margin() const;
+  void estimate_from_codes(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
+                           float* out) const;
+  double encode(const float* v, float norm, std::int8_t* out) const;
+  bool below(float t, float estimate, double margin, const float* q, float q_norm, std::uint32_t node) const;
+  std::size_t first_within(float t, const float* q, float q_norm, const std::uint32_t* nodes,
+                           std::size_t count) const;
   std::uint32_t greedy_descend(const float* q, float q_norm, std::uint32_t ep, std::size_t from_layer,
                                std::size_t to_layer, Scratch& s) const;
   template <class Visited>
@@ -140,6 +151,22 @@ class HnswIndex {
 
   std::size_t dim_;
   Metric metric_;
+  // Cosine: estimates of distances from fast dot products (estimate_distances)
+  // lie within this of the exact distances, and settle most comparisons without
+  // the exact arithmetic. Negative where there are no estimates.
+  double estimate_margin_;
+  // Cosine, up to kMaxCodedDim dimensions: every node's vector also as 8-bit
+  // codes (encode), whose estimates (estimate_from_codes) lie within
+  // code_margin() of the exact distances. A quarter of the memory traffic of the
+  // floats: a layer search estimates every node it visits from its codes and
+  // measures only those the estimate cannot rule out.
+  static constexpr std::size_t kMaxCodedDim = 1024;
+  // A layer search measures the nodes its estimates cannot rule out in batches
+  // of up to this many (four groups of lanes share one chain of additions).
+  static constexpr std::size_t kMaxPending = 32;
+  bool coded_;
+  std::vector<std::int8_t> codes_;  // count_ * dim_ codes, then padding for 16-byte loads
+  double code_rho_ = 0.0;           // the largest relative residual of any node's codes
   std::size_t count_ = 0;
   std::optional<std::uint32_t> entry_;
   std::size_t top_level_ = 0;
@@ -158,8 +185,7 @@ class HnswIndex {
   std::vector<float> dists0_, upper_dists_;
   std::vector<std::uint8_t> states0_, upper_states_;
   // Insert's layer searches, per node (VisitMarks): the epoch of the last search
-  // that visited it (16 bits, so that the marks of a large index stay in cache),
-  // and the distance measured then.
+  // that visited it and the distance found then.
   std::vector<std::uint16_t> marks_;
   std::vector<float> mark_dists_;
   std::uint16_t mark_epoch_ = 0;

@@ -90,6 +90,19 @@ class VisitedSet {
     }
   }
   void set_distance(std::size_t, float) {}
+  void set_estimate(std::size_t, float) {}
+  // Visits list[0 .. n): the ones not visited before go to fresh (their slots to
+  // fresh_slot); returns how many.
+  std::size_t visit(const std::uint32_t* list, std::size_t n, std::uint32_t* fresh, std::size_t* fresh_slot) {
+    std::size_t m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t slot = insert(list[k]);
+      if (slot == kPresent) continue;
+      fresh_slot[m] = slot;
+      fresh[m++] = list[k];
+    }
+    return m;
+  }
 
  private:
   void use(std::size_t cap) {
@@ -121,23 +134,49 @@ class VisitedSet {
 };
 
 // The nodes a layer search of an insert has visited, with the distance measured
-// to each: one mark per node of the index, valid when it equals the epoch of the
-// current search (a new search takes the next epoch instead of clearing).
+// to each (or only estimated: see HnswIndex::code_margin): one mark per node of
+// the index, valid when its low 15 bits equal the epoch of the current search (a
+// new search takes the next epoch instead of clearing); the top bit tells an
+// estimate. (Two bytes a node, so that the marks of a large index stay in cache.)
 class VisitMarks {
  public:
   static constexpr std::size_t kPresent = ~std::size_t{0};
+  static constexpr std::uint16_t kEstimated = 0x8000, kEpochs = 0x8000;
 
   VisitMarks(std::uint16_t* marks, float* dists, std::uint16_t epoch) : marks_(marks), dists_(dists), epoch_(epoch) {}
   // The slot of `v` (for set_distance) when it was not visited yet, else kPresent.
   std::size_t insert(std::uint32_t v) {
-    if (marks_[v] == epoch_) return kPresent;
+    if ((marks_[v] & ~kEstimated) == epoch_) return kPresent;
     marks_[v] = epoch_;
     return v;
   }
   void set_distance(std::size_t slot, float d) { dists_[slot] = d; }
-  bool find(std::uint32_t v, float& d) const {
-    if (marks_[v] != epoch_) return false;
+  // As VisitedSet::visit. Without branches on the marks: the marks of a list are
+  // all over memory, and a branch on each would wait for its mark before the
+  // next could be fetched.
+  std::size_t visit(const std::uint32_t* list, std::size_t n, std::uint32_t* fresh, std::size_t* fresh_slot) {
+    const std::uint16_t epoch = epoch_;
+    std::size_t m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint32_t v = list[k];
+      const std::uint16_t old = marks_[v];
+      const bool seen = (old & ~kEstimated) == epoch;
+      marks_[v] = seen ? old : epoch;
+      fresh_slot[m] = v;
+      fresh[m] = v;
+      m += !seen;
+    }
+    return m;
+  }
+  void set_estimate(std::size_t slot, float d) {
+    dists_[slot] = d;
+    marks_[slot] = epoch_ | kEstimated;
+  }
+  // Whether `v` was visited; then its distance or estimate (`exact` tells which).
+  bool find(std::uint32_t v, float& d, bool& exact) const {
+    if ((marks_[v] & ~kEstimated) != epoch_) return false;
     d = dists_[v];
+    exact = !(marks_[v] & kEstimated);
     return true;
   }
 
@@ -146,6 +185,17 @@ class VisitMarks {
   float* dists_;
   std::uint16_t epoch_;
 };
+
+// Comparisons settled by an estimate `e` of an exact distance x, known to lie
+// within `margin` of x (a NaN estimate settles nothing): x > t surely, and
+// x <= t surely. Evaluated in double, whose roundings are far inside the margin's
+// slack.
+inline bool surely_above(float e, double margin, float t) {
+  return static_cast<double>(e) - margin > static_cast<double>(t);
+}
+inline bool surely_not_above(float e, double margin, float t) {
+  return static_cast<double>(e) + margin <= static_cast<double>(t);
+}
 
 inline bool mul_fits(std::size_t a, std::size_t b, std::size_t limit) { return a == 0 || b <= limit / a; }
 
@@ -192,6 +242,8 @@ struct HnswIndex::Scratch {
   std::vector<std::uint32_t> fresh;   // unvisited neighbours of the node being expanded
   std::vector<std::size_t> fresh_slot;  // their slots in `visited`
   std::vector<float> dists;
+  std::vector<std::uint32_t> pending;  // layer search: waiting for exact distances
+  std::vector<std::size_t> pending_slot;
   std::vector<Entry> cand;            // selection input
   std::vector<std::uint32_t> discarded;  // candidate indices
   std::vector<std::uint32_t> rejected;   // 0, or 1 + the output index of a member that rejects it
@@ -206,10 +258,12 @@ struct HnswIndex::Scratch {
     if (discarded.capacity() < n) discarded.reserve(n);
     if (rejected.capacity() < n) rejected.reserve(n);
   }
-  void size_lists(std::size_t n) {
+  void size_lists(std::size_t n, std::size_t waiting) {
     if (fresh.size() < n) fresh.resize(n);
     if (fresh_slot.size() < n) fresh_slot.resize(n);
-    if (dists.size() < n) dists.resize(n);
+    if (dists.size() < n + waiting) dists.resize(n + waiting);
+    if (pending.size() < n + waiting) pending.resize(n + waiting);
+    if (pending_slot.size() < n + waiting) pending_slot.resize(n + waiting);
   }
 };
 

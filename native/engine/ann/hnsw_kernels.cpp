@@ -288,6 +288,178 @@ __attribute__((target("avx512f"))) void dot_lanes_avx512(const float* const* lef
 #endif
 #endif  // OV_HNSW_X86
 
+// ---------------------------------------------------------------- estimates
+
+// Groups of G pairs run interleaved so that their add chains overlap; each pair
+// keeps one accumulator register, folded at the end.
+#if OV_HNSW_AVX
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push  // (the pass-through operand again, as above)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <std::size_t G>
+__attribute__((target("avx512f"))) void estimate_dots_avx512(const float* const* left, const float* const* right,
+                                                             std::size_t n, float* out) {
+  __m512 acc[G];
+  for (std::size_t g = 0; g < G; ++g) acc[g] = _mm512_setzero_ps();
+  const std::size_t body = n & ~std::size_t{15};
+  for (std::size_t i = 0; i < body; i += 16) {
+    for (std::size_t g = 0; g < G; ++g) {
+      prefetch(right[g] + i + kPrefetchAhead);
+      acc[g] = _mm512_fmadd_ps(_mm512_loadu_ps(left[g] + i), _mm512_loadu_ps(right[g] + i), acc[g]);
+    }
+  }
+  if (body != n) {
+    const auto tail = static_cast<__mmask16>((1u << (n - body)) - 1);
+    for (std::size_t g = 0; g < G; ++g) {
+      acc[g] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(tail, left[g] + body),
+                               _mm512_maskz_loadu_ps(tail, right[g] + body), acc[g]);
+    }
+  }
+  for (std::size_t g = 0; g < G; ++g) out[g] = _mm512_reduce_add_ps(acc[g]);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <std::size_t G>
+__attribute__((target("avx"))) void estimate_dots_avx(const float* const* left, const float* const* right,
+                                                      std::size_t n, float* out) {
+  __m256 acc[G];
+  for (std::size_t g = 0; g < G; ++g) acc[g] = _mm256_setzero_ps();
+  const std::size_t body = n & ~std::size_t{7};
+  for (std::size_t i = 0; i < body; i += 8) {
+    for (std::size_t g = 0; g < G; ++g) {
+      if ((i & 15) == 0) prefetch(right[g] + i + kPrefetchAhead);
+      acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(_mm256_loadu_ps(left[g] + i), _mm256_loadu_ps(right[g] + i)));
+    }
+  }
+  for (std::size_t g = 0; g < G; ++g) {
+    alignas(32) float t[8];
+    _mm256_store_ps(t, acc[g]);
+    float s = ((t[0] + t[4]) + (t[1] + t[5])) + ((t[2] + t[6]) + (t[3] + t[7]));
+    for (std::size_t i = body; i < n; ++i) s += left[g][i] * right[g][i];
+    out[g] = s;
+  }
+}
+#endif
+
+#if OV_HNSW_X86
+template <std::size_t G>
+void estimate_dots_sse(const float* const* left, const float* const* right, std::size_t n, float* out) {
+  __m128 acc[G];
+  for (std::size_t g = 0; g < G; ++g) acc[g] = _mm_setzero_ps();
+  const std::size_t body = n & ~std::size_t{3};
+  for (std::size_t i = 0; i < body; i += 4) {
+    for (std::size_t g = 0; g < G; ++g) {
+      if ((i & 15) == 0) prefetch(right[g] + i + kPrefetchAhead);
+      acc[g] = _mm_add_ps(acc[g], _mm_mul_ps(_mm_loadu_ps(left[g] + i), _mm_loadu_ps(right[g] + i)));
+    }
+  }
+  for (std::size_t g = 0; g < G; ++g) {
+    alignas(16) float t[4];
+    _mm_store_ps(t, acc[g]);
+    float s = (t[0] + t[2]) + (t[1] + t[3]);
+    for (std::size_t i = body; i < n; ++i) s += left[g][i] * right[g][i];
+    out[g] = s;
+  }
+}
+#endif
+
+float estimate_dot_plain(const float* a, const float* b, std::size_t n) {
+  float s[4] = {0, 0, 0, 0};
+  const std::size_t body = n & ~std::size_t{3};
+  for (std::size_t i = 0; i < body; i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) s[j] += a[i + j] * b[i + j];
+  }
+  float total = (s[0] + s[2]) + (s[1] + s[3]);
+  for (std::size_t i = body; i < n; ++i) total += a[i] * b[i];
+  return total;
+}
+
+// Four pairs at a time, then one at a time.
+template <void (*Four)(const float* const*, const float* const*, std::size_t, float*),
+          void (*One)(const float* const*, const float* const*, std::size_t, float*)>
+void estimate_in_fours(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+                       float* out) {
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) Four(left + k, right + k, n, out + k);
+  for (; k < count; ++k) One(left + k, right + k, n, out + k);
+}
+
+// Code estimates, G codes at a time: sixteen (or eight) codes widened to floats
+// per step, one multiply-add for the dot product and one for the squares.
+#if OV_HNSW_AVX
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <std::size_t G>
+__attribute__((target("avx512f"))) void code_dots_avx512(const float* q, const std::int8_t* const* codes,
+                                                         std::size_t n, float* dot, float* sq) {
+  __m512 d[G], s[G];
+  for (std::size_t g = 0; g < G; ++g) d[g] = s[g] = _mm512_setzero_ps();
+  for (std::size_t i = 0; i < n; i += 16) {
+    const auto lanes = static_cast<__mmask16>(n - i >= 16 ? 0xFFFF : (1u << (n - i)) - 1);
+    const __m512 x = _mm512_maskz_loadu_ps(lanes, q + i);
+    for (std::size_t g = 0; g < G; ++g) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes[g] + i));
+      const __m512 c = _mm512_maskz_mov_ps(lanes, _mm512_cvtepi32_ps(_mm512_cvtepi8_epi32(bytes)));
+      d[g] = _mm512_fmadd_ps(x, c, d[g]);
+      s[g] = _mm512_fmadd_ps(c, c, s[g]);
+    }
+  }
+  for (std::size_t g = 0; g < G; ++g) {
+    dot[g] = _mm512_reduce_add_ps(d[g]);
+    sq[g] = _mm512_reduce_add_ps(s[g]);
+  }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+void code_dots_plain(const float* q, const std::int8_t* const* codes, std::size_t n, float* dot, float* sq) {
+  float d[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
+  const std::int8_t* c = codes[0];
+  const std::size_t body = n & ~std::size_t{3};
+  for (std::size_t i = 0; i < body; i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      const float x = c[i + j];
+      d[j] += q[i + j] * x;
+      s[j] += x * x;
+    }
+  }
+  float dt = (d[0] + d[2]) + (d[1] + d[3]), st = (s[0] + s[2]) + (s[1] + s[3]);
+  for (std::size_t i = body; i < n; ++i) {
+    const float x = c[i];
+    dt += q[i] * x;
+    st += x * x;
+  }
+  *dot = dt;
+  *sq = st;
+}
+
+void estimate_dots_any(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+                       float* out) {
+  switch (active_isa()) {
+#if OV_HNSW_AVX
+    case Isa::Avx512:
+      return estimate_in_fours<estimate_dots_avx512<4>, estimate_dots_avx512<1>>(left, right, count, n, out);
+    case Isa::Avx:
+      return estimate_in_fours<estimate_dots_avx<4>, estimate_dots_avx<1>>(left, right, count, n, out);
+#endif
+#if OV_HNSW_X86
+    case Isa::Sse2:
+      return estimate_in_fours<estimate_dots_sse<4>, estimate_dots_sse<1>>(left, right, count, n, out);
+#endif
+    default:
+      for (std::size_t k = 0; k < count; ++k) out[k] = estimate_dot_plain(left[k], right[k], n);
+  }
+}
+
 void group_dots_any(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
                 float* out) {
   switch (active_isa()) {
@@ -346,6 +518,24 @@ void group_dots_any(const float* const* left, const float* const* right, std::si
 float squared_l2(const float* a, const float* b, std::size_t n) { return squared_l2_any(a, b, n); }
 
 float dot_serial(const float* a, const float* b, std::size_t n) { return dot_serial_plain(a, b, n); }
+
+void estimate_code_dots(const float* q, const std::int8_t* const* codes, std::size_t count, std::size_t n,
+                        float* dot, float* sq) {
+  std::size_t k = 0;
+#if OV_HNSW_AVX
+  // A 16-byte load must stay inside the code block (callers pad the last one).
+  if (active_isa() == Isa::Avx512) {
+    for (; k + 4 <= count; k += 4) code_dots_avx512<4>(q, codes + k, n, dot + k, sq + k);
+    for (; k < count; ++k) code_dots_avx512<1>(q, codes + k, n, dot + k, sq + k);
+  }
+#endif
+  for (; k < count; ++k) code_dots_plain(q, codes + k, n, dot + k, sq + k);
+}
+
+void estimate_dots(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+                   float* out) {
+  estimate_dots_any(left, right, count, n, out);
+}
 
 float norm_of(const float* a, std::size_t n) { return std::sqrt(dot_serial_plain(a, a, n)); }
 

@@ -49,4 +49,19 @@ constexpr std::size_t kGroupLanes = 8;
 void group_dots(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
                 float* out);
 
+// Estimates of dot products: out[k] = sum of left[k][i] * right[k][i] over
+// i < n, summed in whatever order is fastest (many partial sums, fused
+// multiply-adds where the CPU has them), so not the bits of dot_serial. Any such
+// order is within gamma(n) * sum |left[k][i] * right[k][i]| of the exact sum, as
+// dot_serial is; estimate_margin turns that into a bound on distances.
+void estimate_dots(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+                   float* out);
+
+// Estimates from 8-bit codes: dot[k] = sum of q[i] * codes[k][i] and sq[k] =
+// sum of codes[k][i]^2 over i < n, in any order (the squares are integers, exact
+// while the sum stays below 2^24; the dot within gamma(n) * sum |q[i] *
+// codes[k][i]| of the exact sum).
+void estimate_code_dots(const float* q, const std::int8_t* const* codes, std::size_t count, std::size_t n,
+                        float* dot, float* sq);
+
 }  // namespace ov::ann::detail

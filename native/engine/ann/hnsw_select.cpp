@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -59,6 +60,24 @@ class HnswIndex::PairBatch {
 
  private:
   void compute() {
+    if (ix_.estimates()) {
+      // Estimates settle almost every pair; the rest are measured one by one.
+      float est[kGroupLanes];
+      for (std::size_t r = 0; r < rows_; ++r) {
+        const Entry& c = cand_[row_i_[r]];
+        const float* left = ix_.vec(c.node);
+        const float left_norm = ix_.norms_[c.node];
+        const std::uint32_t* other = other_ + r * kGroupLanes;
+        ix_.estimate_distances(left, left_norm, other, width_[r], est);
+        for (std::size_t j = 0; j < width_[r]; ++j) {
+          apply_(row_i_[r], tag_[r * kGroupLanes + j],
+                 ix_.below(c.dist, est[j], ix_.estimate_margin_, left, left_norm, other[j]));
+        }
+        width_[r] = 0;
+      }
+      rows_ = 0;
+      return;
+    }
     const float* left[kRows];
     const float* right[kRows * kGroupLanes];
     float dist[kRows * kGroupLanes];
@@ -284,26 +303,33 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
     r = r2;
   }
 
-  // Distances between the appended node and the other members, each on first
-  // need: from the layer search's marks, else measured.
+  // Whether t < the distance between the appended node and member k: from the
+  // layer search's marks (a distance, or an estimate when it settles the
+  // comparison), else measured (and kept).
   float to_added[kMax];
   bool have[kMax] = {};
-  auto added_to = [&](std::size_t k) {
+  auto below_added = [&](float t, std::size_t k) {
     if (!have[k]) {
-      if (!(from_search && from_search->find(nodes[k], to_added[k]))) {
-        distances(vec(added), norm(added), &nodes[k], 1, &to_added[k]);
+      float v;
+      bool exact = false;
+      if (from_search && from_search->find(nodes[k], v, exact) && !exact) {
+        return below(t, v, code_margin(), vec(added), norm(added), nodes[k]);
       }
+      if (!exact) distances(vec(added), norm(added), &nodes[k], 1, &v);
+      to_added[k] = v;
       have[k] = true;
     }
-    return to_added[k];
+    return t < to_added[k];
   };
 
   bool accepted_now[kMax] = {};
   std::uint8_t acc[kMax], rej[kMax], rej_by[kMax];
   std::size_t n_acc = 0, n_rej = 0;
+  // Bit a: the a-th member accepted now was not accepted last time (a member
+  // accepted both times needs no comparison with another accepted both times).
+  std::uint64_t newly = 0;
   std::uint32_t other[kMax];
   std::uint8_t other_slot[kMax];
-  float d[kGroupLanes];
   for (std::size_t r = 0; r < len && n_acc < budget; ++r) {
     const std::uint8_t j = order[r];
     const std::uint8_t was = state[j];
@@ -311,30 +337,26 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
     if (was < kUnknown && accepted_now[was]) {
       fail = was;
     } else {
+      // The accepted members to compare with, in the order they were accepted.
+      std::uint64_t todo = was == kAccepted ? newly : (std::uint64_t{1} << n_acc) - 1;
       std::size_t m = 0;
-      for (std::size_t a = 0; a < n_acc && fail < 0; ++a) {
-        const std::uint8_t sa = acc[a];
-        if (was == kAccepted && state[sa] == kAccepted) continue;  // passed last time
+      for (; todo != 0 && fail < 0; todo &= todo - 1) {
+        const std::uint8_t sa = acc[std::countr_zero(todo)];
         if (j == fresh || sa == fresh) {
-          if (!(dist[j] < added_to(j == fresh ? sa : j))) fail = sa;
+          if (!below_added(dist[j], j == fresh ? sa : j)) fail = sa;
         } else {
           other[m] = nodes[sa];
           other_slot[m++] = sa;
         }
       }
-      for (std::size_t o = 0; fail < 0 && o < m; o += kGroupLanes) {
-        const std::size_t take = std::min(kGroupLanes, m - o);
-        distances(vec(nodes[j]), norm(nodes[j]), other + o, take, d);
-        for (std::size_t k = 0; k < take; ++k) {
-          if (!(dist[j] < d[k])) {
-            fail = other_slot[o + k];
-            break;
-          }
-        }
+      if (fail < 0 && m > 0) {
+        const std::size_t k = first_within(dist[j], vec(nodes[j]), norm(nodes[j]), other, m);
+        if (k < m) fail = other_slot[k];
       }
     }
     if (fail < 0) {
       accepted_now[j] = true;
+      if (was != kAccepted) newly |= std::uint64_t{1} << n_acc;
       acc[n_acc++] = j;
     } else {
       rej[n_rej] = j;
