@@ -15,6 +15,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "engine/ann/hnsw_internal.hpp"
 #include "engine/ann/hnsw_kernels.hpp"
 
@@ -42,6 +46,30 @@ std::size_t hnsw_level(std::uint64_t seed, std::uint64_t id) {
   return level >= static_cast<double>(HnswIndex::kMaxLevel) ? HnswIndex::kMaxLevel
                                                             : static_cast<std::size_t>(level);
 }
+
+namespace detail {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t line_alignment(std::size_t bytes) { return bytes >= kHugePage ? kHugePage : 64; }
+}  // namespace
+
+void* allocate_lines(std::size_t bytes) {
+  const std::size_t align = line_alignment(bytes);
+  void* p = ::operator new(bytes, std::align_val_t{align});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Whole huge pages only; the advice is a hint, its failure harmless.
+  if (align == kHugePage && bytes >= kHugePage) (void)madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void free_lines(void* p, std::size_t bytes) noexcept {
+  ::operator delete(p, std::align_val_t{line_alignment(bytes)});
+}
+
+}  // namespace detail
 
 HnswIndex::Scratch* HnswIndex::thread_scratch() {
   static thread_local Scratch scratch;

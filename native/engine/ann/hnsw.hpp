@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +26,30 @@ struct SelectMark {
   std::uint32_t accepted = 0, near = 0;
   float near_dist = 0.0f;
 };
+
+// Allocation of the index's large arrays: 64-byte aligned, so that a node's
+// vector or codes start on a cache line (its 128 codes then fill two lines, not
+// three), and, from 2 MiB on, aligned to and advised for huge pages where the
+// system offers them (one TLB entry for what random accesses otherwise spread
+// over 512 pages). Defined in hnsw.cpp.
+void* allocate_lines(std::size_t bytes);
+void free_lines(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct LineAllocator {
+  using value_type = T;
+  LineAllocator() = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(allocate_lines(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { free_lines(p, n * sizeof(T)); }
+  friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
+};
+template <class T>
+using LineVector = std::vector<T, LineAllocator<T>>;
 }  // namespace detail
 
 enum class Metric : std::uint8_t { SquaredL2 = 0, Cosine = 1, NegativeDot = 2 };
@@ -165,34 +190,34 @@ class HnswIndex {
   // of up to this many (four groups of lanes share one chain of additions).
   static constexpr std::size_t kMaxPending = 32;
   bool coded_;
-  std::vector<std::int8_t> codes_;  // count_ * dim_ codes, then padding for 16-byte loads
-  double code_rho_ = 0.0;           // the largest relative residual of any node's codes
+  detail::LineVector<std::int8_t> codes_;  // count_ * dim_ codes, then padding for 16-byte loads
+  double code_rho_ = 0.0;                  // the largest relative residual of any node's codes
   std::size_t count_ = 0;
   std::optional<std::uint32_t> entry_;
   std::size_t top_level_ = 0;
 
-  std::vector<float> data_;                 // count_ * dim_ floats, node after node
-  std::vector<float> norms_;                // cosine only: sqrt of each node's |v|^2
-  std::vector<std::uint64_t> ids_;          // external id per node
-  std::vector<std::uint8_t> levels_;        // level per node
+  detail::LineVector<float> data_;           // count_ * dim_ floats, node after node
+  detail::LineVector<float> norms_;          // cosine only: sqrt of each node's |v|^2
+  detail::LineVector<std::uint64_t> ids_;    // external id per node
+  detail::LineVector<std::uint8_t> levels_;  // level per node
   // Every list is a block: [length, slot 0 .. slot budget] (one spare slot holds
   // the appended node until an overflowing list is rebuilt).
-  std::vector<std::uint32_t> links0_;       // layer 0: count_ blocks of kM0 + 2
-  std::vector<std::uint32_t> upper_;        // layers 1..level of every node, blocks of kM + 2
+  detail::LineVector<std::uint32_t> links0_;  // layer 0: count_ blocks of kM0 + 2
+  detail::LineVector<std::uint32_t> upper_;   // layers 1..level of every node, blocks of kM + 2
   // Beside every list slot (same offsets as links0_ / upper_): the member's
   // distance from the list's node, and what the last selection over the list
   // found out about the member (hnsw_internal.hpp), both for the next selection.
-  std::vector<float> dists0_, upper_dists_;
-  std::vector<std::uint8_t> states0_, upper_states_;
+  detail::LineVector<float> dists0_, upper_dists_;
+  detail::LineVector<std::uint8_t> states0_, upper_states_;
   // Insert's layer searches, per node (VisitMarks): the epoch of the last search
   // that visited it and the distance found then.
-  std::vector<std::uint16_t> marks_;
-  std::vector<float> mark_dists_;
+  detail::LineVector<std::uint16_t> marks_;
+  detail::LineVector<float> mark_dists_;
   std::uint16_t mark_epoch_ = 0;
   // Insert's selections: per node (SelectMark).
-  std::vector<detail::SelectMark> select_marks_;
+  detail::LineVector<detail::SelectMark> select_marks_;
   std::uint32_t select_epoch_ = 0;
-  std::vector<std::uint64_t> upper_at_;     // per node: offset of its layer-1 block in upper_
+  detail::LineVector<std::uint64_t> upper_at_;  // per node: offset of its layer-1 block in upper_
 };
 
 }  // namespace ov::ann

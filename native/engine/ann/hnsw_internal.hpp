@@ -201,8 +201,8 @@ inline bool mul_fits(std::size_t a, std::size_t b, std::size_t limit) { return a
 
 // Makes room for `needed` elements without changing contents: geometric growth,
 // never beyond max_size. Throws std::bad_alloc when memory is short.
-template <class T>
-bool ensure_capacity(std::vector<T>& v, std::size_t needed) {
+template <class T, class A>
+bool ensure_capacity(std::vector<T, A>& v, std::size_t needed) {
   if (needed <= v.capacity()) return true;
   if (needed > v.max_size()) return false;
   const std::size_t cap = v.capacity() > v.max_size() / 2 ? v.max_size() : v.capacity() * 2;
