@@ -287,8 +287,15 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
   // Candidate order: by distance key (the slot rides in the low bits), then
   // equal keys by external id and node.
   std::uint64_t sorted[kMax];
-  for (std::size_t k = 0; k < len; ++k) sorted[k] = distance_key(dist[k]) << 6 | k;
-  std::sort(sorted, sorted + len);
+  // The list is mostly in order already (its accepted members, then its rejected
+  // ones, each run in candidate order; appended members at the end): an
+  // insertion sort does little work.
+  for (std::size_t k = 0; k < len; ++k) {
+    const std::uint64_t key = distance_key(dist[k]) << 6 | k;
+    std::size_t at = k;
+    for (; at > 0 && sorted[at - 1] > key; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = key;
+  }
   std::uint8_t order[kMax];
   for (std::size_t k = 0; k < len; ++k) order[k] = static_cast<std::uint8_t>(sorted[k] & 63);
   for (std::size_t r = 0; r < len;) {
