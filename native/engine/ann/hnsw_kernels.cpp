@@ -282,22 +282,7 @@ __attribute__((target("avx512f"))) void dot_lanes_avx512(const float* const* lef
   }
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
-#endif  // OV_HNSW_X86
-
-// ---------------------------------------------------------------- estimates
-
-// Groups of G pairs run interleaved so that their add chains overlap; each pair
-// keeps one accumulator register, folded at the end.
-#if OV_HNSW_AVX
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push  // (the pass-through operand again, as above)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+// Estimates (see the estimates section below): dot products in any order.
 template <std::size_t G>
 __attribute__((target("avx512f"))) void estimate_dots_avx512(const float* const* left, const float* const* right,
                                                              std::size_t n, float* out) {
@@ -319,83 +304,10 @@ __attribute__((target("avx512f"))) void estimate_dots_avx512(const float* const*
   }
   for (std::size_t g = 0; g < G; ++g) out[g] = _mm512_reduce_add_ps(acc[g]);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
-template <std::size_t G>
-__attribute__((target("avx"))) void estimate_dots_avx(const float* const* left, const float* const* right,
-                                                      std::size_t n, float* out) {
-  __m256 acc[G];
-  for (std::size_t g = 0; g < G; ++g) acc[g] = _mm256_setzero_ps();
-  const std::size_t body = n & ~std::size_t{7};
-  for (std::size_t i = 0; i < body; i += 8) {
-    for (std::size_t g = 0; g < G; ++g) {
-      if ((i & 15) == 0) prefetch(right[g] + i + kPrefetchAhead);
-      acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(_mm256_loadu_ps(left[g] + i), _mm256_loadu_ps(right[g] + i)));
-    }
-  }
-  for (std::size_t g = 0; g < G; ++g) {
-    alignas(32) float t[8];
-    _mm256_store_ps(t, acc[g]);
-    float s = ((t[0] + t[4]) + (t[1] + t[5])) + ((t[2] + t[6]) + (t[3] + t[7]));
-    for (std::size_t i = body; i < n; ++i) s += left[g][i] * right[g][i];
-    out[g] = s;
-  }
-}
-#endif
-
-#if OV_HNSW_X86
-template <std::size_t G>
-void estimate_dots_sse(const float* const* left, const float* const* right, std::size_t n, float* out) {
-  __m128 acc[G];
-  for (std::size_t g = 0; g < G; ++g) acc[g] = _mm_setzero_ps();
-  const std::size_t body = n & ~std::size_t{3};
-  for (std::size_t i = 0; i < body; i += 4) {
-    for (std::size_t g = 0; g < G; ++g) {
-      if ((i & 15) == 0) prefetch(right[g] + i + kPrefetchAhead);
-      acc[g] = _mm_add_ps(acc[g], _mm_mul_ps(_mm_loadu_ps(left[g] + i), _mm_loadu_ps(right[g] + i)));
-    }
-  }
-  for (std::size_t g = 0; g < G; ++g) {
-    alignas(16) float t[4];
-    _mm_store_ps(t, acc[g]);
-    float s = (t[0] + t[2]) + (t[1] + t[3]);
-    for (std::size_t i = body; i < n; ++i) s += left[g][i] * right[g][i];
-    out[g] = s;
-  }
-}
-#endif
-
-float estimate_dot_plain(const float* a, const float* b, std::size_t n) {
-  float s[4] = {0, 0, 0, 0};
-  const std::size_t body = n & ~std::size_t{3};
-  for (std::size_t i = 0; i < body; i += 4) {
-    for (std::size_t j = 0; j < 4; ++j) s[j] += a[i + j] * b[i + j];
-  }
-  float total = (s[0] + s[2]) + (s[1] + s[3]);
-  for (std::size_t i = body; i < n; ++i) total += a[i] * b[i];
-  return total;
-}
-
-// Four pairs at a time, then one at a time.
-template <void (*Four)(const float* const*, const float* const*, std::size_t, float*),
-          void (*One)(const float* const*, const float* const*, std::size_t, float*)>
-void estimate_in_fours(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
-                       float* out) {
-  std::size_t k = 0;
-  for (; k + 4 <= count; k += 4) Four(left + k, right + k, n, out + k);
-  for (; k < count; ++k) One(left + k, right + k, n, out + k);
-}
-
-// Code estimates, G codes at a time: sixteen (or eight) codes widened to floats
-// per step, one multiply-add for the dot product and one for the squares.
-#if OV_HNSW_AVX
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+// Code estimates, G codes at a time: sixteen codes widened to floats per step,
+// one multiply-add for the dot product and one for the squares (other CPUs take
+// the plain loop).
 template <std::size_t G>
 __attribute__((target("avx512f"))) void code_dots_avx512(const float* q, const std::int8_t* const* codes,
                                                          std::size_t n, float* dot, float* sq) {
@@ -420,6 +332,56 @@ __attribute__((target("avx512f"))) void code_dots_avx512(const float* q, const s
 #pragma GCC diagnostic pop
 #endif
 #endif
+#endif  // OV_HNSW_X86
+
+// ---------------------------------------------------------------- estimates
+
+// Groups of G pairs run interleaved so that their add chains overlap; each pair
+// keeps one accumulator register, folded at the end.
+#if OV_HNSW_AVX
+template <std::size_t G>
+__attribute__((target("avx"))) void estimate_dots_avx(const float* const* left, const float* const* right,
+                                                      std::size_t n, float* out) {
+  __m256 acc[G];
+  for (std::size_t g = 0; g < G; ++g) acc[g] = _mm256_setzero_ps();
+  const std::size_t body = n & ~std::size_t{7};
+  for (std::size_t i = 0; i < body; i += 8) {
+    for (std::size_t g = 0; g < G; ++g) {
+      if ((i & 15) == 0) prefetch(right[g] + i + kPrefetchAhead);
+      acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(_mm256_loadu_ps(left[g] + i), _mm256_loadu_ps(right[g] + i)));
+    }
+  }
+  for (std::size_t g = 0; g < G; ++g) {
+    alignas(32) float t[8];
+    _mm256_store_ps(t, acc[g]);
+    float s = ((t[0] + t[4]) + (t[1] + t[5])) + ((t[2] + t[6]) + (t[3] + t[7]));
+    for (std::size_t i = body; i < n; ++i) s += left[g][i] * right[g][i];
+    out[g] = s;
+  }
+}
+#endif
+
+// Four partial sums (compilers keep them in one SSE register).
+float estimate_dot_plain(const float* a, const float* b, std::size_t n) {
+  float s[4] = {0, 0, 0, 0};
+  const std::size_t body = n & ~std::size_t{3};
+  for (std::size_t i = 0; i < body; i += 4) {
+    for (std::size_t j = 0; j < 4; ++j) s[j] += a[i + j] * b[i + j];
+  }
+  float total = (s[0] + s[2]) + (s[1] + s[3]);
+  for (std::size_t i = body; i < n; ++i) total += a[i] * b[i];
+  return total;
+}
+
+// Four pairs at a time, then one at a time.
+template <void (*Four)(const float* const*, const float* const*, std::size_t, float*),
+          void (*One)(const float* const*, const float* const*, std::size_t, float*)>
+void estimate_in_fours(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+                       float* out) {
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) Four(left + k, right + k, n, out + k);
+  for (; k < count; ++k) One(left + k, right + k, n, out + k);
+}
 
 void code_dots_plain(const float* q, const std::int8_t* const* codes, std::size_t n, float* dot, float* sq) {
   float d[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
@@ -450,10 +412,6 @@ void estimate_dots_any(const float* const* left, const float* const* right, std:
       return estimate_in_fours<estimate_dots_avx512<4>, estimate_dots_avx512<1>>(left, right, count, n, out);
     case Isa::Avx:
       return estimate_in_fours<estimate_dots_avx<4>, estimate_dots_avx<1>>(left, right, count, n, out);
-#endif
-#if OV_HNSW_X86
-    case Isa::Sse2:
-      return estimate_in_fours<estimate_dots_sse<4>, estimate_dots_sse<1>>(left, right, count, n, out);
 #endif
     default:
       for (std::size_t k = 0; k < count; ++k) out[k] = estimate_dot_plain(left[k], right[k], n);
