@@ -379,13 +379,6 @@ void replace_top(std::vector<Entry>& w, const Entry& e) {
   h[i] = e;
 }
 
-// A list of layer 0 spans three lines.
-inline void prefetch_list(const std::uint32_t* list) {
-  prefetch(list);
-  prefetch(list + 16);
-  prefetch(list + 32);
-}
-
 // The layer search: W (s.furthest_first, a heap) ends up with the ef nearest
 // nodes found from ep on `layer`: best first from ep, each step expanding the
 // nearest unexpanded node of C (s.nearest_first) until W is full and its
@@ -443,6 +436,13 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
       replace_top(w, e);  // e is nearer than the furthest, which leaves
     }
   };
+  // Asks for what measuring node v reads: the first two lines of its floats (the
+  // kernel fetches ahead from there; no pointer past a short vector) and its norm.
+  auto fetch_floats = [&](std::uint32_t v) {
+    prefetch(vec(v));
+    if (dim_ > 16) prefetch(vec(v) + 16);
+    if (!norms_.empty()) prefetch(&norms_[v]);
+  };
   auto measure = [&](const std::uint32_t* nodes, const std::size_t* slots, std::size_t count) {
     if (count == 0) return;
     distances(q, q_norm, nodes, count, d);
@@ -480,9 +480,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
           continue;
         }
         const std::uint32_t v = fresh[k];
-        prefetch(vec(v));  // the first two lines; the kernel fetches ahead from there
-        if (dim_ > 16) prefetch(vec(v) + 16);  // (no pointer past a short or empty vector)
-        prefetch(&norms_[v]);
+        fetch_floats(v);
         prefetch(&ids_[v]);
         pending_slot[n_pending] = fresh_slot[k];
         pending[n_pending++] = v;
@@ -490,16 +488,16 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
         pending_min = d[k] == d[k] ? std::min(pending_min, d[k]) : -std::numeric_limits<float>::infinity();
       }
       if (n_pending >= kMaxPending) settle();
-    } else {
-      settle();  // (nothing waits while W has room)
-      for (std::size_t k = 0; k < m; ++k) {
-        prefetch(vec(fresh[k]));
-        if (dim_ > 16) prefetch(vec(fresh[k]) + 16);
-        if (!norms_.empty()) prefetch(&norms_[fresh[k]]);
-      }
+    } else {  // (nothing waits while W has room: W never shrinks)
+      for (std::size_t k = 0; k < m; ++k) fetch_floats(fresh[k]);
       measure(fresh, fresh_slot, m);
     }
-    if (!c.empty()) prefetch_list(links(c.front().node, layer));  // the next one
+    if (!c.empty()) {  // the next one to expand: its list (kBlock0 words span three lines)
+      const std::uint32_t* next = links(c.front().node, layer);
+      prefetch(next);
+      prefetch(next + 16);
+      prefetch(next + 32);
+    }
   }
   settle();
 }
