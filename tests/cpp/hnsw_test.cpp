@@ -45,9 +45,11 @@ struct HnswIndexTestAccess {
     Estimates e{};
     const float q_norm = ix.query_norm(q.data());
     ix.estimate_distances(q.data(), q_norm, &node, 1, &e.from_floats);
-    ix.estimate_from_codes(q.data(), q_norm, &node, 1, &e.from_codes);
+    detail::CodedQuery coded;
+    ix.code_query(q.data(), q_norm, coded);
+    ix.estimate_from_codes(coded, &node, 1, &e.from_codes);
     e.float_margin = ix.estimate_margin_;
-    e.code_margin = ix.code_margin();
+    e.code_margin = ix.code_margin(coded);
     return e;
   }
   static std::uint32_t select_epoch(const HnswIndex& ix) { return ix.select_epoch_; }

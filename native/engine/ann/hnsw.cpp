@@ -110,47 +110,26 @@ float estimate_cosine(float dot, float norm_a, float norm_b) {
 
 }  // namespace
 
-// Code blocks are read sixteen bytes at a time: the last one is followed by this
-// many spare bytes.
-constexpr std::size_t kCodePad = 16;
-
-// Relative residuals of codes are kept at most this (else the node has none).
+// Relative residuals of codes are kept at most this (else the vector has none).
 constexpr double kMaxCodeRho = 1.0 / 32;
 
-HnswIndex::HnswIndex(std::size_t dim, Metric metric)
-    : dim_(dim), metric_(metric), estimate_margin_(estimate_margin(metric, dim)),
-      coded_(metric == Metric::Cosine && dim > 0 && dim <= kMaxCodedDim), codes_(coded_ ? kCodePad : 0) {}
+namespace {
 
-// How far an estimate from codes can lie from the exact distance. For a node b
-// with codes c (b ~ s c, relative residual rho = |b - s c| / |b|) the unit
-// vectors b / |b| and c / |c| are at most 2 rho apart, so the real cosines of q
-// with b and with c differ by at most 2 rho. The estimate 1 - E / (|q| |c|)
-// (E the fast dot product, within g |q| |c| of the real one; |c|^2 an exact
-// integer sum below 2^24 for up to 1,024 codes of at most 127) lies within
-// 2 g + 7 u of 1 - cos(q, c), the exact distance within 3 g + 7 u of
-// 1 - cos(q, b) (g and u as for estimate_margin). The margin takes 2.05 rho +
-// 5.5 g + 32 u; with rho <= 1/32 and n u <= 1/1000 the second-order terms stay
-// far inside that slack.
-double HnswIndex::code_margin() const {
-  constexpr double u = 0x1p-24;
-  const double nu = static_cast<double>(dim_) * u;
-  return 2.05 * code_rho_ + 5.5 * nu / (1.0 - nu) + 32.0 * u;
-}
-
-// Writes the codes of v (stored norm `norm`): v / s rounded to integers, s =
-// max |v_i| / 127; returns their relative residual. Where the bound would not
-// hold (a norm outside [2^-40, 2^40], so that the exact distance could overflow
-// or underflow) or be loose (a residual above kMaxCodeRho: a few large elements
+// Writes v / s rounded to integers, s = max |v_i| / limit, to out; returns their
+// relative residual |v - s c| / |v|. Where the bound would not hold (a norm
+// outside [2^-40, 2^40], so that the exact distance could overflow or
+// underflow) or be loose (a residual above kMaxCodeRho: a few large elements
 // among many small ones), the codes are all zero, which gives no estimate, and
 // the result is 0.
-double HnswIndex::encode(const float* v, float norm, std::int8_t* out) const {
-  std::fill(out, out + dim_, std::int8_t{0});
+template <class Code>
+double quantize(const float* v, std::size_t n, float norm, double limit, Code* out) {
+  std::fill(out, out + n, Code{0});
   if (!(norm >= 0x1p-40f && norm <= 0x1p40f)) return 0.0;
   double top = 0.0;
-  for (std::size_t i = 0; i < dim_; ++i) top = std::max(top, std::fabs(static_cast<double>(v[i])));
-  const double scale = top / 127.0;
+  for (std::size_t i = 0; i < n; ++i) top = std::max(top, std::fabs(static_cast<double>(v[i])));
+  const double scale = top / limit;
   double residual = 0.0, length = 0.0;
-  for (std::size_t i = 0; i < dim_; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     const double x = v[i];
     const double c = std::nearbyint(x / scale);
     residual += (x - scale * c) * (x - scale * c);
@@ -159,22 +138,58 @@ double HnswIndex::encode(const float* v, float norm, std::int8_t* out) const {
   // Computed in double: rounded up by far more than its own rounding errors.
   const double rho = std::sqrt(residual / length) * (1.0 + 1e-9) + 1e-300;
   if (!(rho <= kMaxCodeRho)) return 0.0;
-  for (std::size_t i = 0; i < dim_; ++i) out[i] = static_cast<std::int8_t>(std::nearbyint(v[i] / scale));
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<Code>(std::nearbyint(v[i] / scale));
   return rho;
 }
 
-// out[k] = an estimate from the codes of nodes[k] of its distance from q (norm
-// q_norm): within code_margin() of it, or NaN.
-void HnswIndex::estimate_from_codes(const float* q, float q_norm, const std::uint32_t* nodes,
-                                    std::size_t count, float* out) const {
+}  // namespace
+
+HnswIndex::HnswIndex(std::size_t dim, Metric metric)
+    : dim_(dim), metric_(metric), estimate_margin_(estimate_margin(metric, dim)),
+      coded_(metric == Metric::Cosine && dim > 0 && dim <= kMaxCodedDim) {}
+
+// Estimates from codes. A node b is stored as 8-bit codes C (b ~ s C, relative
+// residual rho_b = |b - s C| / |b|), the query q as 16-bit codes Q (relative
+// residual rho_q); the estimate is 1 - E / sqrt(Q2 C2) with E = Q.C, Q2 = |Q|^2
+// and C2 = |C|^2 exact integers (code_sums), evaluated in double and rounded to
+// float: within 3 u of 1 - cos(Q, C). The unit vectors b / |b| and C / |C| are
+// at most 2 rho_b apart, those of q and Q at most 2 rho_q, so the real cosines of
+// (q, b) and (Q, C) differ by at most 2 rho_b + 2 rho_q; the exact distance lies
+// within 3 g + 7 u of 1 - cos(q, b) (g and u as for estimate_margin). The margin
+// takes 2.05 (rho + rho_q) + 3.5 g + 16 u, rho the largest residual of any
+// node's codes.
+double HnswIndex::code_margin(const CodedQuery& q) const {
+  constexpr double u = 0x1p-24;
+  const double nu = static_cast<double>(dim_) * u;
+  return 2.05 * (code_rho_ + q.rho) + 3.5 * nu / (1.0 - nu) + 16.0 * u;
+}
+
+// The codes of a query (norm q_norm): 16 bits, but small enough that
+// sum |Q_i| * 127 stays below 2^31 (code_sums adds in 32 bits).
+void HnswIndex::code_query(const float* q, float q_norm, CodedQuery& out) const {
+  out.codes.resize(dim_);
+  const double limit = std::min(32767.0, std::floor(2147483647.0 / (127.0 * static_cast<double>(dim_))));
+  out.rho = quantize(q, dim_, q_norm, limit, out.codes.data());
+  out.sq = 0.0;
+  for (std::int16_t c : out.codes) out.sq += static_cast<double>(c) * c;
+}
+
+// out[k] = an estimate from the codes of nodes[k] of its distance from the
+// query: within code_margin(q) of it, or NaN (no codes on either side).
+void HnswIndex::estimate_from_codes(const CodedQuery& q, const std::uint32_t* nodes, std::size_t count,
+                                    float* out) const {
   constexpr std::size_t kChunk = 64;
   const std::int8_t* codes[kChunk];
-  float sq[kChunk];
+  std::int32_t dot[kChunk], sq[kChunk];
   for (std::size_t at = 0; at < count; at += kChunk) {
     const std::size_t take = std::min(kChunk, count - at);
     for (std::size_t k = 0; k < take; ++k) codes[k] = code(nodes[at + k]);
-    estimate_code_dots(q, codes, take, dim_, out + at, sq);
-    for (std::size_t k = 0; k < take; ++k) out[at + k] = estimate_cosine(out[at + k], q_norm, std::sqrt(sq[k]));
+    code_sums(q.codes.data(), codes, take, dim_, dot, sq);
+    for (std::size_t k = 0; k < take; ++k) {
+      const double both = q.sq * sq[k];
+      out[at + k] = both > 0.0 ? static_cast<float>(1.0 - dot[k] / std::sqrt(both))
+                               : std::numeric_limits<float>::quiet_NaN();
+    }
   }
 }
 
@@ -456,7 +471,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
 
   const std::size_t ep_slot = visited.insert(ep);
   measure(&ep, &ep_slot, 1);
-  const double margin = coded_ ? code_margin() : 0.0;
+  const double margin = coded_ ? code_margin(s.query) : 0.0;
   while (true) {
     if (n_pending > 0 && (c.empty() || !surely_above(pending_min, margin, c.front().dist))) settle();
     if (c.empty()) break;
@@ -472,7 +487,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
         prefetch(code_k);
         if (dim_ > 64) prefetch(code_k + 64);
       }
-      estimate_from_codes(q, q_norm, fresh, m, d);
+      estimate_from_codes(s.query, fresh, m, d);
       const float far = w.front().dist;
       for (std::size_t k = 0; k < m; ++k) {
         if (surely_above(d[k], margin, far)) {
@@ -524,7 +539,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         !ensure_capacity(upper_states_, upper_.size() + level * kBlockUp) ||
         !ensure_capacity(marks_, count1) || !ensure_capacity(mark_dists_, count1) ||
         !ensure_capacity(select_marks_, count1) ||
-        (coded_ && !ensure_capacity(codes_, count1 * dim_ + kCodePad)) ||
+        (coded_ && !ensure_capacity(codes_, count1 * dim_)) ||
         (with_norms && !ensure_capacity(norms_, count1))) {
       return false;
     }
@@ -533,6 +548,8 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
     if (s.cand.capacity() < kEfConstruction + 1) s.cand.reserve(kEfConstruction + 1);
     s.reserve_selection(kEfConstruction + 1);
     const float q_norm = query_norm(q);
+    if (coded_) code_query(q, q_norm, s.query);
+    const double search_margin = coded_ ? code_margin(s.query) : 0.0;
 
     // The lists are only read here: each layer's search reads only that layer's
     // lists, so all searches and selections can run before any list changes
@@ -561,8 +578,8 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
     data_.insert(data_.end(), q, q + dim_);
     if (with_norms) norms_.push_back(q_norm);
     if (coded_) {
-      codes_.resize(count1 * dim_ + kCodePad);
-      code_rho_ = std::max(code_rho_, encode(q, q_norm, codes_.data() + count_ * dim_));
+      codes_.resize(count1 * dim_);
+      code_rho_ = std::max(code_rho_, quantize(q, dim_, q_norm, 127.0, codes_.data() + count_ * dim_));
     }
     ids_.push_back(external_id);
     levels_.push_back(static_cast<std::uint8_t>(level));
@@ -631,7 +648,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         states[at + 1 + len] = kUnknown;
         nodes[at] = len + 1;
         // Overflow: reselect e's list from its members, e as the base.
-        if (len + 1 > budget) reselect(e, l, budget, l == 0 ? &layer0 : nullptr);
+        if (len + 1 > budget) reselect(e, l, budget, l == 0 ? &layer0 : nullptr, search_margin);
       }
     }
     if (level > top_level_) {
@@ -653,6 +670,7 @@ std::vector<Candidate> HnswIndex::search(std::span<const float> query, std::size
     s.size_lists(kM0 + 2, kMaxPending);
     const float* q = query.data();
     const float q_norm = query_norm(q);
+    if (coded_) code_query(q, q_norm, s.query);
     std::uint32_t ep = *entry_;
     if (top_level_ > 0) ep = greedy_descend(q, q_norm, ep, top_level_, 1, s);
     s.visited.reset(4 * std::min(std::max(ef, k), count_));  // room for 4 x ef, never above every node

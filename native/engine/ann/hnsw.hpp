@@ -50,6 +50,13 @@ struct LineAllocator {
 };
 template <class T>
 using LineVector = std::vector<T, LineAllocator<T>>;
+
+// A query as 16-bit codes (HnswIndex::code_query), for estimates from the
+// nodes' codes: the codes, the sum of their squares and their relative residual.
+struct CodedQuery {
+  std::vector<std::int16_t> codes;
+  double sq = 0.0, rho = 0.0;
+};
 }  // namespace detail
 
 enum class Metric : std::uint8_t { SquaredL2 = 0, Cosine = 1, NegativeDot = 2 };
@@ -155,10 +162,10 @@ class HnswIndex {
   void estimate_distances(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
                           float* out) const;
   const std::int8_t* code(std::uint32_t node) const { return codes_.data() + static_cast<std::size_t>(node) * dim_; }
-  double code_margin() const;
-  void estimate_from_codes(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
+  double code_margin(const detail::CodedQuery& q) const;
+  void code_query(const float* q, float q_norm, detail::CodedQuery& out) const;
+  void estimate_from_codes(const detail::CodedQuery& q, const std::uint32_t* nodes, std::size_t count,
                            float* out) const;
-  double encode(const float* v, float norm, std::int8_t* out) const;
   bool below(float t, float estimate, double margin, const float* q, float q_norm, std::uint32_t node) const;
   std::size_t first_within(float t, const float* q, float q_norm, const std::uint32_t* nodes,
                            std::size_t count) const;
@@ -172,7 +179,7 @@ class HnswIndex {
   void select(std::size_t budget, Scratch& s, std::vector<std::uint32_t>& out,
               std::vector<float>* out_dists = nullptr, std::vector<std::uint8_t>* out_states = nullptr) const;
   void reselect(std::uint32_t base, std::size_t layer, std::size_t budget,
-                const detail::VisitMarks* from_search);
+                const detail::VisitMarks* from_search, double search_margin);
 
   std::size_t dim_;
   Metric metric_;
@@ -181,7 +188,7 @@ class HnswIndex {
   // the exact arithmetic. Negative where there are no estimates.
   double estimate_margin_;
   // Cosine, up to kMaxCodedDim dimensions: every node's vector also as 8-bit
-  // codes (encode), whose estimates (estimate_from_codes) lie within
+  // codes (quantize in hnsw.cpp), whose estimates (estimate_from_codes) lie within
   // code_margin() of the exact distances. A quarter of the memory traffic of the
   // floats: a layer search estimates every node it visits from its codes and
   // measures only those the estimate cannot rule out.
@@ -190,7 +197,7 @@ class HnswIndex {
   // of up to this many (four groups of lanes share one chain of additions).
   static constexpr std::size_t kMaxPending = 32;
   bool coded_;
-  detail::LineVector<std::int8_t> codes_;  // count_ * dim_ codes, then padding for 16-byte loads
+  detail::LineVector<std::int8_t> codes_;  // count_ * dim_ codes
   double code_rho_ = 0.0;                  // the largest relative residual of any node's codes
   std::size_t count_ = 0;
   std::optional<std::uint32_t> entry_;

@@ -244,6 +244,7 @@ struct HnswIndex::Scratch {
   std::vector<float> dists;
   std::vector<std::uint32_t> pending;  // layer search: waiting for exact distances
   std::vector<std::size_t> pending_slot;
+  detail::CodedQuery query;           // the query's codes, where the index keeps codes
   std::vector<Entry> cand;            // selection input
   std::vector<std::uint32_t> discarded;  // candidate indices
   std::vector<std::uint32_t> rejected;   // 0, or 1 + the output index of a member that rejects it

@@ -46,6 +46,11 @@ bool cpu_has_avx512f() {
   static const bool has = __builtin_cpu_supports("avx512f");
   return has;
 }
+
+bool cpu_has_avx512bw() {
+  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  return has;
+}
 #endif
 
 // A set the CPU lacks falls back to the next one below it.
@@ -305,27 +310,27 @@ __attribute__((target("avx512f"))) void estimate_dots_avx512(const float* const*
   for (std::size_t g = 0; g < G; ++g) out[g] = _mm512_reduce_add_ps(acc[g]);
 }
 
-// Code estimates, G codes at a time: sixteen codes widened to floats per step,
-// one multiply-add for the dot product and one for the squares (other CPUs take
-// the plain loop).
+// Code sums, G nodes at a time: 32 codes widened to 16 bits per step, pairs of
+// products added into 32-bit lanes. Masked loads read nothing past n.
 template <std::size_t G>
-__attribute__((target("avx512f"))) void code_dots_avx512(const float* q, const std::int8_t* const* codes,
-                                                         std::size_t n, float* dot, float* sq) {
-  __m512 d[G], s[G];
-  for (std::size_t g = 0; g < G; ++g) d[g] = s[g] = _mm512_setzero_ps();
-  for (std::size_t i = 0; i < n; i += 16) {
-    const auto lanes = static_cast<__mmask16>(n - i >= 16 ? 0xFFFF : (1u << (n - i)) - 1);
-    const __m512 x = _mm512_maskz_loadu_ps(lanes, q + i);
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void code_sums_avx512(const std::int16_t* q,
+                                                                          const std::int8_t* const* codes,
+                                                                          std::size_t n, std::int32_t* dot,
+                                                                          std::int32_t* sq) {
+  __m512i d[G], s[G];
+  for (std::size_t g = 0; g < G; ++g) d[g] = s[g] = _mm512_setzero_si512();
+  for (std::size_t i = 0; i < n; i += 32) {
+    const auto lanes = static_cast<__mmask32>(n - i >= 32 ? 0xFFFFFFFFu : (1u << (n - i)) - 1);
+    const __m512i x = _mm512_maskz_loadu_epi16(lanes, q + i);
     for (std::size_t g = 0; g < G; ++g) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes[g] + i));
-      const __m512 c = _mm512_maskz_mov_ps(lanes, _mm512_cvtepi32_ps(_mm512_cvtepi8_epi32(bytes)));
-      d[g] = _mm512_fmadd_ps(x, c, d[g]);
-      s[g] = _mm512_fmadd_ps(c, c, s[g]);
+      const __m512i c = _mm512_cvtepi8_epi16(_mm256_maskz_loadu_epi8(lanes, codes[g] + i));
+      d[g] = _mm512_add_epi32(d[g], _mm512_madd_epi16(x, c));
+      s[g] = _mm512_add_epi32(s[g], _mm512_madd_epi16(c, c));
     }
   }
   for (std::size_t g = 0; g < G; ++g) {
-    dot[g] = _mm512_reduce_add_ps(d[g]);
-    sq[g] = _mm512_reduce_add_ps(s[g]);
+    dot[g] = _mm512_reduce_add_epi32(d[g]);
+    sq[g] = _mm512_reduce_add_epi32(s[g]);
   }
 }
 #if defined(__GNUC__) && !defined(__clang__)
@@ -383,26 +388,39 @@ void estimate_in_fours(const float* const* left, const float* const* right, std:
   for (; k < count; ++k) One(left + k, right + k, n, out + k);
 }
 
-void code_dots_plain(const float* q, const std::int8_t* const* codes, std::size_t n, float* dot, float* sq) {
-  float d[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
-  const std::int8_t* c = codes[0];
-  const std::size_t body = n & ~std::size_t{3};
-  for (std::size_t i = 0; i < body; i += 4) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      const float x = c[i + j];
-      d[j] += q[i + j] * x;
-      s[j] += x * x;
-    }
+void code_sums_plain(const std::int16_t* q, const std::int8_t* c, std::size_t n, std::int32_t* dot,
+                     std::int32_t* sq) {
+  std::int32_t d = 0, s = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    d += std::int32_t{q[i]} * c[i];
+    s += std::int32_t{c[i]} * c[i];
   }
-  float dt = (d[0] + d[2]) + (d[1] + d[3]), st = (s[0] + s[2]) + (s[1] + s[3]);
-  for (std::size_t i = body; i < n; ++i) {
-    const float x = c[i];
-    dt += q[i] * x;
-    st += x * x;
-  }
-  *dot = dt;
-  *sq = st;
+  *dot = d;
+  *sq = s;
 }
+
+#if OV_HNSW_X86
+// Sixteen codes per step, widened to 16 bits by unpacking each byte with itself
+// and shifting back (SSE2 has no sign extension).
+void code_sums_sse2(const std::int16_t* q, const std::int8_t* c, std::size_t n, std::int32_t* dot,
+                    std::int32_t* sq) {
+  __m128i d = _mm_setzero_si128(), s = _mm_setzero_si128();
+  const std::size_t body = n & ~std::size_t{15};
+  for (std::size_t i = 0; i < body; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    const __m128i lo = _mm_srai_epi16(_mm_unpacklo_epi8(b, b), 8), hi = _mm_srai_epi16(_mm_unpackhi_epi8(b, b), 8);
+    d = _mm_add_epi32(d, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i)), lo));
+    d = _mm_add_epi32(d, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i + 8)), hi));
+    s = _mm_add_epi32(s, _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi)));
+  }
+  alignas(16) std::int32_t t[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(t), d);
+  _mm_store_si128(reinterpret_cast<__m128i*>(t + 4), s);
+  code_sums_plain(q + body, c + body, n - body, dot, sq);
+  *dot += (t[0] + t[1]) + (t[2] + t[3]);
+  *sq += (t[4] + t[5]) + (t[6] + t[7]);
+}
+#endif
 
 void estimate_dots_any(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
                        float* out) {
@@ -477,17 +495,22 @@ float squared_l2(const float* a, const float* b, std::size_t n) { return squared
 
 float dot_serial(const float* a, const float* b, std::size_t n) { return dot_serial_plain(a, b, n); }
 
-void estimate_code_dots(const float* q, const std::int8_t* const* codes, std::size_t count, std::size_t n,
-                        float* dot, float* sq) {
+void code_sums(const std::int16_t* q, const std::int8_t* const* codes, std::size_t count, std::size_t n,
+               std::int32_t* dot, std::int32_t* sq) {
   std::size_t k = 0;
+  const Isa isa = active_isa();
 #if OV_HNSW_AVX
-  // A 16-byte load must stay inside the code block (callers pad the last one).
-  if (active_isa() == Isa::Avx512) {
-    for (; k + 4 <= count; k += 4) code_dots_avx512<4>(q, codes + k, n, dot + k, sq + k);
-    for (; k < count; ++k) code_dots_avx512<1>(q, codes + k, n, dot + k, sq + k);
+  if (isa == Isa::Avx512 && cpu_has_avx512bw()) {
+    for (; k + 4 <= count; k += 4) code_sums_avx512<4>(q, codes + k, n, dot + k, sq + k);
+    for (; k < count; ++k) code_sums_avx512<1>(q, codes + k, n, dot + k, sq + k);
   }
 #endif
-  for (; k < count; ++k) code_dots_plain(q, codes + k, n, dot + k, sq + k);
+#if OV_HNSW_X86
+  if (isa != Isa::Plain) {
+    for (; k < count; ++k) code_sums_sse2(q, codes[k], n, dot + k, sq + k);
+  }
+#endif
+  for (; k < count; ++k) code_sums_plain(q, codes[k], n, dot + k, sq + k);
 }
 
 void estimate_dots(const float* const* left, const float* const* right, std::size_t count, std::size_t n,

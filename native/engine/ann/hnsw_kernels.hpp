@@ -57,11 +57,11 @@ void group_dots(const float* const* left, const float* const* right, std::size_t
 void estimate_dots(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
                    float* out);
 
-// Estimates from 8-bit codes: dot[k] = sum of q[i] * codes[k][i] and sq[k] =
-// sum of codes[k][i]^2 over i < n, in any order (the squares are integers, exact
-// while the sum stays below 2^24; the dot within gamma(n) * sum |q[i] *
-// codes[k][i]| of the exact sum).
-void estimate_code_dots(const float* q, const std::int8_t* const* codes, std::size_t count, std::size_t n,
-                        float* dot, float* sq);
+// Code sums, exact integers: dot[k] = sum of q[i] * codes[k][i] and sq[k] = sum of
+// codes[k][i]^2 over i < n (16-bit query codes, 8-bit node codes in [-127, 127]).
+// The caller keeps sum |q[i]| * 127 below 2^31, so no partial sum overflows and
+// every kernel set gives the same integers.
+void code_sums(const std::int16_t* q, const std::int8_t* const* codes, std::size_t count, std::size_t n,
+               std::int32_t* dot, std::int32_t* sq);
 
 }  // namespace ov::ann::detail

@@ -269,11 +269,12 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
 // kAccepted): a member rejected by a member that is accepted again is rejected
 // again; a member accepted last time passed every member accepted last time.
 // Only the pairs that remain are measured: those with the new node (taken from
-// the insert's layer search on this layer when given: it measured the new node
-// against each node it visited) and the few that a changed
-// acceptance leaves open. The list, distances and states are rewritten in place.
+// the insert's layer search on this layer when given: it measured or estimated,
+// within search_margin, the new node's distance to each node it visited) and the
+// few that a changed acceptance leaves open. The list, distances and states are
+// rewritten in place.
 void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budget,
-                         const VisitMarks* from_search) {
+                         const VisitMarks* from_search, double search_margin) {
   constexpr std::size_t kMax = kM0 + 1;
   static_assert(kMax <= 64, "a slot must fit the low six bits of a sort key");
   const std::size_t at = block_at(base, layer);
@@ -320,7 +321,12 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
       float v;
       bool exact = false;
       if (from_search && from_search->find(nodes[k], v, exact) && !exact) {
-        return below(t, v, code_margin(), vec(added), norm(added), nodes[k]);
+        // A code estimate; where it settles nothing, the float estimate, far
+        // tighter, mostly does.
+        if (surely_above(v, search_margin, t)) return true;
+        if (surely_not_above(v, search_margin, t)) return false;
+        estimate_distances(vec(added), norm(added), &nodes[k], 1, &v);
+        return below(t, v, estimate_margin_, vec(added), norm(added), nodes[k]);
       }
       if (!exact) distances(vec(added), norm(added), &nodes[k], 1, &v);
       to_added[k] = v;
