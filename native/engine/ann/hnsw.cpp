@@ -376,22 +376,38 @@ std::uint32_t HnswIndex::greedy_descend(const float* q, float q_norm, std::uint3
   return best;
 }
 
-// Replaces the top of the furthest-first heap `w` (the furthest entry) with `e`,
-// which is nearer, and restores the heap: one sift down, instead of a push and
-// a pop.
-void replace_top(std::vector<Entry>& w, const Entry& e) {
-  Entry* h = w.data();
-  const std::size_t n = w.size();
+// Replaces the top of the non-empty max-heap `heap` (on `before`) with `e` and
+// restores the heap: one sift down. Which child is larger is a coin toss that
+// no branch predictor learns, so it is chosen by arithmetic on the distance keys
+// (ties, which are rare, take the full order).
+template <class Before>
+void replace_top(std::vector<Entry>& heap, const Entry& e, Before before) {
+  Entry* h = heap.data();
+  const std::size_t n = heap.size();
   std::size_t i = 0;
   while (true) {
     std::size_t child = 2 * i + 1;
     if (child >= n) break;
-    if (child + 1 < n && entry_less(h[child], h[child + 1])) ++child;
-    if (!entry_less(e, h[child])) break;
+    if (child + 1 < n) {
+      const Entry& a = h[child];
+      const Entry& b = h[child + 1];
+      child += a.key != b.key ? Before::keys(a.key, b.key) : before(a, b);
+    }
+    if (!before(e, h[child])) break;
     h[i] = h[child];
     i = child;
   }
   h[i] = e;
+}
+
+// Takes the top off the non-empty max-heap `heap` (on `before`).
+template <class Before>
+Entry pop_top(std::vector<Entry>& heap, Before before) {
+  const Entry top = heap.front();
+  const Entry last = heap.back();
+  heap.pop_back();
+  if (!heap.empty()) replace_top(heap, last, before);
+  return top;
 }
 
 // The layer search: W (s.furthest_first, a heap) ends up with the ef nearest
@@ -448,7 +464,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
       w.push_back(e);
       std::push_heap(w.begin(), w.end(), Nearer{});
     } else {
-      replace_top(w, e);  // e is nearer than the furthest, which leaves
+      replace_top(w, e, Nearer{});  // e is nearer than the furthest, which leaves
     }
   };
   // Asks for what measuring node v reads: the first two lines of its floats (the
@@ -475,9 +491,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
   while (true) {
     if (n_pending > 0 && (c.empty() || !surely_above(pending_min, margin, c.front().dist))) settle();
     if (c.empty()) break;
-    std::pop_heap(c.begin(), c.end(), Further{});
-    const Entry cur = c.back();
-    c.pop_back();
+    const Entry cur = pop_top(c, Further{});
     if (w.size() >= ef && w.front().dist < cur.dist) break;
     const std::uint32_t* block = links(cur.node, layer);
     std::size_t m = visited.visit(block + 1, block[0], fresh, fresh_slot);

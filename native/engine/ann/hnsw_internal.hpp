@@ -53,11 +53,15 @@ inline bool entry_less(const Entry& a, const Entry& b) {
   return a.node < b.node;
 }
 
+// The orders of the heaps; `keys` orders two different distance keys the same
+// way.
 struct Nearer {  // max-heap on this is a furthest-first heap
   bool operator()(const Entry& a, const Entry& b) const { return entry_less(a, b); }
+  static bool keys(std::uint64_t a, std::uint64_t b) { return a < b; }
 };
 struct Further {  // max-heap on this is a nearest-first heap
   bool operator()(const Entry& a, const Entry& b) const { return entry_less(b, a); }
+  static bool keys(std::uint64_t a, std::uint64_t b) { return b < a; }
 };
 
 // The nodes a search for a query has visited. Open addressing over node
