@@ -287,15 +287,29 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
 
   // Candidate order: by distance key (the slot rides in the low bits), then
   // equal keys by external id and node.
-  std::uint64_t sorted[kMax];
-  // The list is mostly in order already (its accepted members, then its rejected
-  // ones, each run in candidate order; appended members at the end): an
-  // insertion sort does little work.
-  for (std::size_t k = 0; k < len; ++k) {
-    const std::uint64_t key = distance_key(dist[k]) << 6 | k;
+  // The list is mostly in order already: its accepted members, then its
+  // rejected ones, each run in candidate order, then the members appended since.
+  // The two leading runs are merged (the pick without a branch: it is a coin
+  // toss), the rest inserted.
+  std::uint64_t keys[kMax], sorted[kMax];
+  for (std::size_t k = 0; k < len; ++k) keys[k] = distance_key(dist[k]) << 6 | k;
+  std::size_t mid = 1;
+  while (mid < len && keys[mid - 1] < keys[mid]) ++mid;
+  std::size_t end = std::min(len, mid + 1);
+  while (end < len && keys[end - 1] < keys[end]) ++end;
+  std::size_t i = 0, j = mid, o = 0;
+  while (i < mid && j < end) {
+    const bool right = keys[j] < keys[i];
+    sorted[o++] = right ? keys[j] : keys[i];
+    j += right;
+    i += !right;
+  }
+  while (i < mid) sorted[o++] = keys[i++];
+  while (j < end) sorted[o++] = keys[j++];
+  for (std::size_t k = end; k < len; ++k) {
     std::size_t at = k;
-    for (; at > 0 && sorted[at - 1] > key; --at) sorted[at] = sorted[at - 1];
-    sorted[at] = key;
+    for (; at > 0 && sorted[at - 1] > keys[k]; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = keys[k];
   }
   std::uint8_t order[kMax];
   for (std::size_t k = 0; k < len; ++k) order[k] = static_cast<std::uint8_t>(sorted[k] & 63);
