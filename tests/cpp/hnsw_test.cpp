@@ -841,5 +841,39 @@ TEST(HnswEstimate, EstimatesStayWithinTheirMargins) {
   }
 }
 
+TEST(HnswEstimate, CodeEstimatesAreExactIntegerSumsUnderEveryKernelSet) {
+  // The code estimates add integers, so every kernel set must give the same bits,
+  // whatever the dimension's remainder against the vector widths; and the widest
+  // codes at the largest coded dimension must not overflow their sums: a vector
+  // against itself is at distance 0, against its opposite at 2.
+  std::mt19937 rng(7);
+  std::normal_distribution<float> gauss;
+  for (std::size_t dim : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 128u, 300u, 1024u}) {
+    HnswIndex ix(dim, Metric::Cosine);
+    std::vector<Vec> nodes = {Vec(dim, 1.0f), Vec(dim, -1.0f)};
+    for (int k = 0; k < 6; ++k) {
+      Vec v(dim);
+      for (float& x : v) x = gauss(rng);
+      nodes.push_back(v);
+    }
+    for (std::size_t k = 0; k < nodes.size(); ++k) ASSERT_TRUE(ix.insert(k, nodes[k]));
+    for (const Vec& q : nodes) {
+      for (std::uint32_t node = 0; node < nodes.size(); ++node) {
+        float want = 0.0f;
+        for (HnswKernels ks : kKernelSets) {
+          KernelGuard guard(ks);
+          const float got = HnswIndexTestAccess::estimates(ix, q, node).from_codes;
+          if (ks == kKernelSets[0]) want = got;
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+              << "dim " << dim << " node " << node << " " << kernel_name(ks);
+        }
+      }
+    }
+    KernelGuard guard(HnswKernels::Best);
+    EXPECT_EQ(HnswIndexTestAccess::estimates(ix, nodes[0], 0).from_codes, 0.0f) << "dim " << dim;
+    EXPECT_EQ(HnswIndexTestAccess::estimates(ix, nodes[0], 1).from_codes, 2.0f) << "dim " << dim;
+  }
+}
+
 }  // namespace
 }  // namespace ov::ann
