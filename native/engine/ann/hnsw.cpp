@@ -185,11 +185,7 @@ void HnswIndex::estimate_from_codes(const CodedQuery& q, const std::uint32_t* no
     const std::size_t take = std::min(kChunk, count - at);
     for (std::size_t k = 0; k < take; ++k) codes[k] = code(nodes[at + k]);
     code_sums(q.codes.data(), codes, take, dim_, dot, sq);
-    for (std::size_t k = 0; k < take; ++k) {
-      const double both = q.sq * sq[k];
-      out[at + k] = both > 0.0 ? static_cast<float>(1.0 - dot[k] / std::sqrt(both))
-                               : std::numeric_limits<float>::quiet_NaN();
-    }
+    code_estimates(dot, sq, q.sq, take, out + at);
   }
 }
 

@@ -333,6 +333,19 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void code_sums_avx512(const
     sq[g] = _mm512_reduce_add_epi32(s[g]);
   }
 }
+// Eight estimates at a time (see code_estimates).
+__attribute__((target("avx512f"))) std::size_t code_estimates_avx512(const std::int32_t* dot, const std::int32_t* sq,
+                                                                    double q_sq, std::size_t count, float* out) {
+  const __m512d one = _mm512_set1_pd(1.0), qs = _mm512_set1_pd(q_sq);
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m512d d = _mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dot + k)));
+    const __m512d s = _mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sq + k)));
+    const __m512d e = _mm512_sub_pd(one, _mm512_div_pd(d, _mm512_sqrt_pd(_mm512_mul_pd(qs, s))));
+    _mm256_storeu_ps(out + k, _mm512_cvtpd_ps(e));
+  }
+  return k;
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -511,6 +524,14 @@ void code_sums(const std::int16_t* q, const std::int8_t* const* codes, std::size
   }
 #endif
   for (; k < count; ++k) code_sums_plain(q, codes[k], n, dot + k, sq + k);
+}
+
+void code_estimates(const std::int32_t* dot, const std::int32_t* sq, double q_sq, std::size_t count, float* out) {
+  std::size_t k = 0;
+#if OV_HNSW_AVX
+  if (active_isa() == Isa::Avx512) k = code_estimates_avx512(dot, sq, q_sq, count, out);
+#endif
+  for (; k < count; ++k) out[k] = static_cast<float>(1.0 - dot[k] / std::sqrt(q_sq * sq[k]));
 }
 
 void estimate_dots(const float* const* left, const float* const* right, std::size_t count, std::size_t n,

@@ -64,4 +64,9 @@ void estimate_dots(const float* const* left, const float* const* right, std::siz
 void code_sums(const std::int16_t* q, const std::int8_t* const* codes, std::size_t count, std::size_t n,
                std::int32_t* dot, std::int32_t* sq);
 
+// Estimates from code sums: out[k] = 1 - dot[k] / sqrt(q_sq * sq[k]), in double
+// and then rounded to float; NaN where q_sq * sq[k] is 0 (dot[k] is 0 then too).
+// Correctly rounded operations only, so every kernel set gives the same bits.
+void code_estimates(const std::int32_t* dot, const std::int32_t* sq, double q_sq, std::size_t count, float* out);
+
 }  // namespace ov::ann::detail
