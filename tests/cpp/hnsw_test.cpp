@@ -487,10 +487,14 @@ TEST(HnswSelect, HeuristicWithDiscardedFillUp) {
     ASSERT_TRUE(ix.select_neighbors(cands, c.budget, out));
     EXPECT_EQ(out, c.want) << "budget " << c.budget;
   }
-  // A candidate naming no node of the index is refused.
+  // A candidate naming no node of the index, or a node with another external
+  // id, is refused.
   std::vector<std::uint64_t> out;
-  const Candidate bad[] = {{0, 100, 1.0f}, {5, 105, 2.0f}};
-  EXPECT_FALSE(ix.select_neighbors(bad, 3, out));
+  const Candidate no_node[] = {{0, 100, 1.0f}, {5, 105, 2.0f}};
+  EXPECT_FALSE(ix.select_neighbors(no_node, 3, out));
+  EXPECT_TRUE(out.empty());
+  const Candidate other_id[] = {{0, 100, 1.0f}, {1, 100, 2.0f}};
+  EXPECT_FALSE(ix.select_neighbors(other_id, 3, out));
   EXPECT_TRUE(out.empty());
 }
 

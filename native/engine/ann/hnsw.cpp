@@ -439,28 +439,20 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
   std::size_t n_pending = 0;
   float pending_min = std::numeric_limits<float>::infinity();  // least estimate waiting
 
+  const Nearer nearer{ids_.data()};
+  const Further further{ids_.data()};
   // Offers node v (visited slot `slot`) at exact distance dist to W and C.
   auto offer = [&](std::uint32_t v, std::size_t slot, float dist) {
     visited.set_distance(slot, dist);
-    // The external id only matters when the distance keys tie with W's furthest
-    // or the node joins the sets, so it is loaded only then.
-    const std::uint64_t key = distance_key(dist);
-    if (w.size() >= ef) {
-      const Entry& far = w.front();
-      if (key > far.key) return;
-      if (key == far.key) {
-        const std::uint64_t id = ids_[v];
-        if (id > far.id || (id == far.id && v > far.node)) return;
-      }
-    }
-    const Entry e{key, ids_[v], v, dist};
+    const Entry e = make_entry(dist, v);
+    if (w.size() >= ef && !nearer(e, w.front())) return;
     c.push_back(e);
-    std::push_heap(c.begin(), c.end(), Further{});
+    std::push_heap(c.begin(), c.end(), further);
     if (w.size() < ef) {
       w.push_back(e);
-      std::push_heap(w.begin(), w.end(), Nearer{});
+      std::push_heap(w.begin(), w.end(), nearer);
     } else {
-      replace_top(w, e, Nearer{});  // e is nearer than the furthest, which leaves
+      replace_top(w, e, nearer);  // e is nearer than the furthest, which leaves
     }
   };
   // Asks for what measuring node v reads: the first two lines of its floats (the
@@ -487,7 +479,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
   while (true) {
     if (n_pending > 0 && (c.empty() || !surely_above(pending_min, margin, c.front().dist))) settle();
     if (c.empty()) break;
-    const Entry cur = pop_top(c, Further{});
+    const Entry cur = pop_top(c, further);
     if (w.size() >= ef && w.front().dist < cur.dist) break;
     const std::uint32_t* block = links(cur.node, layer);
     std::size_t m = visited.visit(block + 1, block[0], fresh, fresh_slot);
@@ -506,7 +498,6 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
         }
         const std::uint32_t v = fresh[k];
         fetch_floats(v);
-        prefetch(&ids_[v]);
         pending_slot[n_pending] = fresh_slot[k];
         pending[n_pending++] = v;
         // (a NaN estimate settles nothing: the batch is measured at the next step)
@@ -579,7 +570,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         s.known_layer = l;
         select(l == 0 ? kM0 : kM, s, chosen.nodes, &chosen.dists, &chosen.states);
         s.known = nullptr;
-        ep = std::min_element(s.furthest_first.begin(), s.furthest_first.end(), entry_less)->node;
+        ep = std::min_element(s.furthest_first.begin(), s.furthest_first.end(), Nearer{ids_.data()})->node;
       }
     }
 
@@ -686,10 +677,10 @@ std::vector<Candidate> HnswIndex::search(std::span<const float> query, std::size
     s.visited.reset(4 * std::min(std::max(ef, k), count_));  // room for 4 x ef, never above every node
     search_layer(q, q_norm, ep, 0, std::max(ef, k), s.visited, s);
     auto& w = s.furthest_first;
-    std::sort(w.begin(), w.end(), Nearer{});
+    std::sort(w.begin(), w.end(), Nearer{ids_.data()});
     const std::size_t take = std::min(k, w.size());
     result.reserve(take);
-    for (std::size_t i = 0; i < take; ++i) result.push_back(Candidate{w[i].node, w[i].id, w[i].dist});
+    for (std::size_t i = 0; i < take; ++i) result.push_back(Candidate{w[i].node, ids_[w[i].node], w[i].dist});
     return result;
   } catch (...) {
     return {};

@@ -136,7 +136,8 @@ class HnswIndex {
   // candidate accepted when it is strictly nearer the base than to every one
   // accepted before, then the rejected ones filling up to `budget`. Writes the
   // selected node indices to `out`; false (and `out` empty) when a candidate's
-  // node is not in the index or memory runs out.
+  // node is not in the index, its id is not that node's external id, or memory
+  // runs out.
   bool select_neighbors(std::span<const Candidate> candidates, std::size_t budget,
                         std::vector<std::uint64_t>& out) const;
 

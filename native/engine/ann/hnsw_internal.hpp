@@ -36,31 +36,35 @@ inline std::uint64_t distance_key(float d) {
   return (b & 0x80000000u) ? static_cast<std::uint32_t>(~b) : (b | 0x80000000u);
 }
 
+// A node with its distance, in the layer search and the selection. Sixteen
+// bytes: the external id, which only breaks ties of distance keys, is looked up
+// in the index's ids when such a tie occurs.
 struct Entry {
   std::uint64_t key;  // distance_key(dist)
-  std::uint64_t id;
   std::uint32_t node;
   float dist;
 };
 
-inline Entry make_entry(float dist, std::uint64_t id, std::uint32_t node) {
-  return Entry{distance_key(dist), id, node, dist};
-}
+inline Entry make_entry(float dist, std::uint32_t node) { return Entry{distance_key(dist), node, dist}; }
 
-inline bool entry_less(const Entry& a, const Entry& b) {
+// The candidate order: distance key, then external id (ids[node]), then node.
+inline bool entry_less(const Entry& a, const Entry& b, const std::uint64_t* ids) {
   if (a.key != b.key) return a.key < b.key;
-  if (a.id != b.id) return a.id < b.id;
+  const std::uint64_t ia = ids[a.node], ib = ids[b.node];
+  if (ia != ib) return ia < ib;
   return a.node < b.node;
 }
 
-// The orders of the heaps; `keys` orders two different distance keys the same
-// way.
+// The orders of the heaps, over the external ids `ids`; `keys` orders two
+// different distance keys the same way.
 struct Nearer {  // max-heap on this is a furthest-first heap
-  bool operator()(const Entry& a, const Entry& b) const { return entry_less(a, b); }
+  const std::uint64_t* ids;
+  bool operator()(const Entry& a, const Entry& b) const { return entry_less(a, b, ids); }
   static bool keys(std::uint64_t a, std::uint64_t b) { return a < b; }
 };
 struct Further {  // max-heap on this is a nearest-first heap
-  bool operator()(const Entry& a, const Entry& b) const { return entry_less(b, a); }
+  const std::uint64_t* ids;
+  bool operator()(const Entry& a, const Entry& b) const { return entry_less(b, a, ids); }
   static bool keys(std::uint64_t a, std::uint64_t b) { return b < a; }
 };
 

@@ -140,7 +140,7 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
   if (out_dists) out_dists->clear();
   if (out_states) out_states->clear();
   s.discarded.clear();
-  std::sort(s.cand.begin(), s.cand.end(), Nearer{});
+  std::sort(s.cand.begin(), s.cand.end(), Nearer{ids_.data()});
   const Entry* cand = s.cand.data();
   const std::size_t total = s.cand.size();
   s.rejected.assign(total, 0);
@@ -418,14 +418,14 @@ bool HnswIndex::select_neighbors(std::span<const Candidate> candidates, std::siz
   out.clear();
   try {
     for (const Candidate& c : candidates) {
-      if (c.node >= count_) return false;
+      if (c.node >= count_ || c.id != ids_[c.node]) return false;
     }
     Scratch* s = thread_scratch();
     s->known = nullptr;  // no select marks outside an insert
     s->cand.clear();
     s->cand.reserve(candidates.size());
     for (const Candidate& c : candidates) {
-      s->cand.push_back(make_entry(c.distance, c.id, static_cast<std::uint32_t>(c.node)));
+      s->cand.push_back(make_entry(c.distance, static_cast<std::uint32_t>(c.node)));
     }
     s->reserve_selection(candidates.size());
     std::vector<std::uint32_t> chosen;
