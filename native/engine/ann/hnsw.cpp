@@ -148,20 +148,23 @@ HnswIndex::HnswIndex(std::size_t dim, Metric metric)
     : dim_(dim), metric_(metric), estimate_margin_(estimate_margin(metric, dim)),
       coded_(metric == Metric::Cosine && dim > 0 && dim <= kMaxCodedDim) {}
 
-// Estimates from codes. A node b is stored as 8-bit codes C (b ~ s C, relative
-// residual rho_b = |b - s C| / |b|), the query q as 16-bit codes Q (relative
+// Estimates from codes. A node b is stored as 8-bit codes C (b = s C + r,
+// relative residual rho_b = |r| / |b|), the query q as 16-bit codes Q (relative
 // residual rho_q); the estimate is 1 - E / sqrt(Q2 C2) with E = Q.C, Q2 = |Q|^2
 // and C2 = |C|^2 exact integers (code_sums), evaluated in double and rounded to
-// float: within 3 u of 1 - cos(Q, C). The unit vectors b / |b| and C / |C| are
-// at most 2 rho_b apart, those of q and Q at most 2 rho_q, so the real cosines of
-// (q, b) and (Q, C) differ by at most 2 rho_b + 2 rho_q; the exact distance lies
-// within 3 g + 7 u of 1 - cos(q, b) (g and u as for estimate_margin). The margin
-// takes 2.05 (rho + rho_q) + 3.5 g + 16 u, rho the largest residual of any
-// node's codes.
+// float: within 3 u of 1 - cos(Q, C). The angle t between b and C has
+// sin t = |r'| / |b| <= rho_b, r' the part of r perpendicular to C (and t is
+// below 90 degrees: b.C >= |C| (|b| - 2 |r|) > 0 while rho_b < 1/2), so the unit
+// vectors b / |b| and C / |C| lie 2 sin(t / 2) <= t <= arcsin(rho_b) <=
+// 1.001 rho_b apart (rho_b <= 1/32); likewise q / |q| and Q / |Q|. The real
+// cosines of (q, b) and (Q, C) then differ by at most 1.001 (rho_b + rho_q),
+// and the exact distance lies within 3 g + 7 u of 1 - cos(q, b) (g and u as
+// for estimate_margin). The margin takes 1.05 (rho + rho_q) + 3.5 g + 16 u, rho
+// the largest residual of any node's codes.
 double HnswIndex::code_margin(const CodedQuery& q) const {
   constexpr double u = 0x1p-24;
   const double nu = static_cast<double>(dim_) * u;
-  return 2.05 * (code_rho_ + q.rho) + 3.5 * nu / (1.0 - nu) + 16.0 * u;
+  return 1.05 * (code_rho_ + q.rho) + 3.5 * nu / (1.0 - nu) + 16.0 * u;
 }
 
 // The codes of a query (norm q_norm): 16 bits, but small enough that
