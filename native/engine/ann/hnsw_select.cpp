@@ -307,9 +307,9 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
   while (i < mid) sorted[o++] = keys[i++];
   while (j < end) sorted[o++] = keys[j++];
   for (std::size_t k = end; k < len; ++k) {
-    std::size_t at = k;
-    for (; at > 0 && sorted[at - 1] > keys[k]; --at) sorted[at] = sorted[at - 1];
-    sorted[at] = keys[k];
+    std::size_t p = k;
+    for (; p > 0 && sorted[p - 1] > keys[k]; --p) sorted[p] = sorted[p - 1];
+    sorted[p] = keys[k];
   }
   std::uint8_t order[kMax];
   for (std::size_t k = 0; k < len; ++k) order[k] = static_cast<std::uint8_t>(sorted[k] & 63);
