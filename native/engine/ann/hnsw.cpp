@@ -224,19 +224,6 @@ std::span<const std::uint32_t> HnswIndex::neighbours(std::uint64_t node, std::si
   return {block + 1, block[0]};
 }
 
-std::size_t HnswIndex::block_at(std::uint32_t node, std::size_t layer) const {
-  if (layer == 0) return static_cast<std::size_t>(node) * kBlock0;
-  return upper_at_[node] + (layer - 1) * kBlockUp;
-}
-
-std::uint32_t* HnswIndex::links(std::uint32_t node, std::size_t layer) {
-  return (layer == 0 ? links0_.data() : upper_.data()) + block_at(node, layer);
-}
-
-const std::uint32_t* HnswIndex::links(std::uint32_t node, std::size_t layer) const {
-  return (layer == 0 ? links0_.data() : upper_.data()) + block_at(node, layer);
-}
-
 float HnswIndex::query_norm(const float* q) const {
   return metric_ == Metric::Cosine ? norm_of(q, dim_) : 0.0f;
 }
@@ -511,7 +498,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
       for (std::size_t k = 0; k < m; ++k) fetch_floats(fresh[k]);
       measure(fresh, fresh_slot, m);
     }
-    if (!c.empty()) {  // the next one to expand: its list (kBlock0 words span three lines)
+    if (!c.empty()) {  // the next one to expand: its length and members (three lines)
       const std::uint32_t* next = links(c.front().node, layer);
       prefetch(next);
       prefetch(next + 16);
@@ -527,8 +514,8 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
   const std::size_t level = hnsw_level(kSeed, external_id);
   const std::size_t n_max = std::numeric_limits<std::size_t>::max();
   const std::size_t count1 = count_ + 1;
-  if (!mul_fits(count1, dim_, n_max) || !mul_fits(count1, kBlock0, n_max)) return false;
-  if (upper_.size() > n_max - level * kBlockUp) return false;
+  if (!mul_fits(count1, dim_, n_max)) return false;
+  if (lists_up_.size() > n_max - level) return false;
   const float* q = vector.data();
   const bool with_norms = metric_ == Metric::Cosine;
 
@@ -536,11 +523,7 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
     // Room first: nothing below may fail once the index starts changing.
     if (!ensure_capacity(data_, count1 * dim_) || !ensure_capacity(ids_, count1) ||
         !ensure_capacity(levels_, count1) || !ensure_capacity(upper_at_, count1) ||
-        !ensure_capacity(links0_, count1 * kBlock0) || !ensure_capacity(dists0_, count1 * kBlock0) ||
-        !ensure_capacity(states0_, count1 * kBlock0) ||
-        !ensure_capacity(upper_, upper_.size() + level * kBlockUp) ||
-        !ensure_capacity(upper_dists_, upper_.size() + level * kBlockUp) ||
-        !ensure_capacity(upper_states_, upper_.size() + level * kBlockUp) ||
+        !ensure_capacity(lists0_, count1) || !ensure_capacity(lists_up_, lists_up_.size() + level) ||
         !ensure_capacity(marks_, count1) || !ensure_capacity(mark_dists_, count1) ||
         !ensure_capacity(select_marks_, count1) ||
         (coded_ && !ensure_capacity(codes_, count1 * dim_)) ||
@@ -587,13 +570,9 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
     }
     ids_.push_back(external_id);
     levels_.push_back(static_cast<std::uint8_t>(level));
-    upper_at_.push_back(upper_.size());
-    links0_.resize(links0_.size() + kBlock0, 0);
-    dists0_.resize(dists0_.size() + kBlock0, 0.0f);
-    states0_.resize(states0_.size() + kBlock0, kUnknown);
-    upper_.resize(upper_.size() + level * kBlockUp, 0);
-    upper_dists_.resize(upper_dists_.size() + level * kBlockUp, 0.0f);
-    upper_states_.resize(upper_states_.size() + level * kBlockUp, kUnknown);
+    upper_at_.push_back(lists_up_.size());
+    lists0_.emplace_back();
+    lists_up_.resize(lists_up_.size() + level);
     count_ = count1;
 
     if (!entry_) {
@@ -606,29 +585,21 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
     for (std::size_t l = linked_top + 1; l-- > 0;) {
       const std::size_t budget = l == 0 ? kM0 : kM;
       const Scratch::List& chosen = s.chosen[l];
-      const std::size_t own = block_at(n, l);
-      std::uint32_t* const nodes = l == 0 ? links0_.data() : upper_.data();
-      float* const dists = l == 0 ? dists0_.data() : upper_dists_.data();
-      std::uint8_t* const states = l == 0 ? states0_.data() : upper_states_.data();
-      nodes[own] = static_cast<std::uint32_t>(chosen.nodes.size());
-      std::copy(chosen.nodes.begin(), chosen.nodes.end(), nodes + own + 1);
-      std::copy(chosen.dists.begin(), chosen.dists.end(), dists + own + 1);
-      std::copy(chosen.states.begin(), chosen.states.end(), states + own + 1);
+      std::uint32_t* const own = links(n, l);
+      own[0] = static_cast<std::uint32_t>(chosen.nodes.size());
+      std::copy(chosen.nodes.begin(), chosen.nodes.end(), own + 1);
+      std::copy(chosen.dists.begin(), chosen.dists.end(), list_dists(n, l));
+      std::copy(chosen.states.begin(), chosen.states.end(), list_states(n, l));
       // The lists are all over memory: each is fetched two steps ahead, and the
       // marks of its members (read by a reselection) one step ahead.
-      const std::size_t words = l == 0 ? kBlock0 : kBlockUp;
       auto fetch_list = [&](std::size_t k) {
         if (k >= chosen.nodes.size()) return;
-        const std::size_t b = block_at(chosen.nodes[k], l);
-        for (std::size_t w = 0; w < words; w += 16) {
-          prefetch(nodes + b + w);
-          prefetch(dists + b + w);
-        }
-        prefetch(states + b);
+        const char* block = reinterpret_cast<const char*>(links(chosen.nodes[k], l));
+        for (std::size_t b = 0; b < list_bytes(l); b += 64) prefetch(block + b);
       };
       auto fetch_marks = [&](std::size_t k) {
         if (l != 0 || k >= chosen.nodes.size()) return;
-        const std::uint32_t* list = nodes + block_at(chosen.nodes[k], l);
+        const std::uint32_t* list = links(chosen.nodes[k], l);
         for (std::uint32_t j = 1; j <= list[0]; ++j) {
           prefetch(&marks_[list[j]]);
           prefetch(&mark_dists_[list[j]]);
@@ -640,17 +611,17 @@ bool HnswIndex::insert(std::uint64_t external_id, std::span<const float> vector)
         fetch_list(k + 2);
         fetch_marks(k + 1);
         const std::uint32_t e = chosen.nodes[k];
-        const std::size_t at = block_at(e, l);
-        const std::uint32_t len = nodes[at];
+        std::uint32_t* const list = links(e, l);
+        const std::uint32_t len = list[0];
         // The list keeps each member's distance from e. The search measured the
         // pair from the new node's side: the same value unless it is a NaN, whose
         // bits may depend on the side, so a NaN is measured again from e.
         float d = chosen.dists[k];
         if (std::isnan(d)) distances(vec(e), norm(e), &n, 1, &d);
-        nodes[at + 1 + len] = n;
-        dists[at + 1 + len] = d;
-        states[at + 1 + len] = kUnknown;
-        nodes[at] = len + 1;
+        list[1 + len] = n;
+        list_dists(e, l)[len] = d;
+        list_states(e, l)[len] = kUnknown;
+        list[0] = len + 1;
         // Overflow: reselect e's list from its members, e as the base.
         if (len + 1 > budget) reselect(e, l, budget, l == 0 ? &layer0 : nullptr, search_margin);
       }

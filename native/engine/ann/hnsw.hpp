@@ -51,6 +51,19 @@ struct LineAllocator {
 template <class T>
 using LineVector = std::vector<T, LineAllocator<T>>;
 
+// A node's list on one layer, in one block of whole cache lines: the length and
+// up to S members (the last slot holds an appended member until the list is
+// reselected), then per member its distance from the node and what the last
+// selection over the list found out about it (hnsw_internal.hpp). A search reads
+// the first part; a selection or reselection reads all three with one round
+// trip to memory.
+template <std::size_t S>
+struct alignas(64) ListBlock {
+  std::uint32_t links[1 + S];
+  float dists[S];
+  std::uint8_t states[S];
+};
+
 // A query as 16-bit codes (HnswIndex::code_query), for estimates from the
 // nodes' codes: the codes, the sum of their squares and their relative residual.
 struct CodedQuery {
@@ -152,9 +165,25 @@ class HnswIndex {
   static Scratch* thread_scratch();
 
   const float* vec(std::uint32_t node) const { return data_.data() + static_cast<std::size_t>(node) * dim_; }
-  std::size_t block_at(std::uint32_t node, std::size_t layer) const;
-  std::uint32_t* links(std::uint32_t node, std::size_t layer);
-  const std::uint32_t* links(std::uint32_t node, std::size_t layer) const;
+  // A list's parts: links (length, then members), the members' distances and states.
+  std::uint32_t* links(std::uint32_t node, std::size_t layer) {
+    return layer == 0 ? lists0_[node].links : lists_up_[upper_at_[node] + layer - 1].links;
+  }
+  const std::uint32_t* links(std::uint32_t node, std::size_t layer) const {
+    return layer == 0 ? lists0_[node].links : lists_up_[upper_at_[node] + layer - 1].links;
+  }
+  float* list_dists(std::uint32_t node, std::size_t layer) {
+    return layer == 0 ? lists0_[node].dists : lists_up_[upper_at_[node] + layer - 1].dists;
+  }
+  const float* list_dists(std::uint32_t node, std::size_t layer) const {
+    return layer == 0 ? lists0_[node].dists : lists_up_[upper_at_[node] + layer - 1].dists;
+  }
+  std::uint8_t* list_states(std::uint32_t node, std::size_t layer) {
+    return layer == 0 ? lists0_[node].states : lists_up_[upper_at_[node] + layer - 1].states;
+  }
+  static std::size_t list_bytes(std::size_t layer) {
+    return layer == 0 ? sizeof(detail::ListBlock<kM0 + 1>) : sizeof(detail::ListBlock<kM + 1>);
+  }
   float norm(std::uint32_t node) const { return norms_.empty() ? 0.0f : norms_[node]; }
   float query_norm(const float* q) const;
   void distances(const float* q, float q_norm, const std::uint32_t* nodes, std::size_t count,
@@ -208,15 +237,9 @@ class HnswIndex {
   detail::LineVector<float> norms_;          // cosine only: sqrt of each node's |v|^2
   detail::LineVector<std::uint64_t> ids_;    // external id per node
   detail::LineVector<std::uint8_t> levels_;  // level per node
-  // Every list is a block: [length, slot 0 .. slot budget] (one spare slot holds
-  // the appended node until an overflowing list is rebuilt).
-  detail::LineVector<std::uint32_t> links0_;  // layer 0: count_ blocks of kM0 + 2
-  detail::LineVector<std::uint32_t> upper_;   // layers 1..level of every node, blocks of kM + 2
-  // Beside every list slot (same offsets as links0_ / upper_): the member's
-  // distance from the list's node, and what the last selection over the list
-  // found out about the member (hnsw_internal.hpp), both for the next selection.
-  detail::LineVector<float> dists0_, upper_dists_;
-  detail::LineVector<std::uint8_t> states0_, upper_states_;
+  // The lists (budget kM0 on layer 0, kM above, one spare slot each).
+  detail::LineVector<detail::ListBlock<kM0 + 1>> lists0_;  // layer 0, per node
+  detail::LineVector<detail::ListBlock<kM + 1>> lists_up_;  // layers 1..level of every node
   // Insert's layer searches, per node (VisitMarks): the epoch of the last search
   // that visited it and the distance found then.
   detail::LineVector<std::uint16_t> marks_;
@@ -225,7 +248,7 @@ class HnswIndex {
   // Insert's selections: per node (SelectMark).
   detail::LineVector<detail::SelectMark> select_marks_;
   std::uint32_t select_epoch_ = 0;
-  detail::LineVector<std::uint64_t> upper_at_;  // per node: offset of its layer-1 block in upper_
+  detail::LineVector<std::uint64_t> upper_at_;  // per node: index of its layer-1 block in lists_up_
 };
 
 }  // namespace ov::ann

@@ -11,8 +11,6 @@
 
 namespace ov::ann::detail {
 
-constexpr std::size_t kBlock0 = HnswIndex::kM0 + 2;  // length + kM0 slots + one spare
-constexpr std::size_t kBlockUp = HnswIndex::kM + 2;
 constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
 
 // What the last selection over a list found out about each member, kept next to

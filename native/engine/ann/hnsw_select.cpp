@@ -155,17 +155,16 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
   SelectMark* const known = budget <= 64 ? s.known : nullptr;
   const std::uint32_t epoch = s.known_epoch << 6;  // with an output index in the low bits
   const std::size_t layer = s.known_layer;
-  const std::uint32_t* const lists = layer == 0 ? links0_.data() : upper_.data();
-  const float* const list_dists = layer == 0 ? dists0_.data() : upper_dists_.data();
   auto emit = [&](std::size_t i, std::uint8_t state) {
     if (known && state == kAccepted) {
       const std::uint32_t t = static_cast<std::uint32_t>(out.size());
       const std::uint32_t x = cand[i].node;
       known[x].accepted = epoch | t;
-      const std::size_t at = block_at(x, layer);
-      for (std::uint32_t k = 1; k <= lists[at]; ++k) {
-        SelectMark& y = known[lists[at + k]];
-        float d = list_dists[at + k];
+      const std::uint32_t* const list = links(x, layer);
+      const float* const dists = list_dists(x, layer);
+      for (std::uint32_t k = 1; k <= list[0]; ++k) {
+        SelectMark& y = known[list[k]];
+        float d = dists[k - 1];
         if (d != d) d = -std::numeric_limits<float>::infinity();  // fails like a NaN
         if ((y.near & ~63u) != epoch || d < y.near_dist) {
           y.near = epoch | t;
@@ -197,12 +196,13 @@ void HnswIndex::select(std::size_t budget, Scratch& s, std::vector<std::uint32_t
           rejected[i] = 1 + (self.near & 63u);
           continue;
         }
-        const std::size_t at = block_at(c.node, layer);
-        for (std::uint32_t k = 1; k <= lists[at]; ++k) {
-          const SelectMark& y = known[lists[at + k]];
+        const std::uint32_t* const list = links(c.node, layer);
+        const float* const dists = list_dists(c.node, layer);
+        for (std::uint32_t k = 1; k <= list[0]; ++k) {
+          const SelectMark& y = known[list[k]];
           if ((y.accepted & ~63u) != epoch) continue;
           const std::uint32_t t = y.accepted & 63u;
-          if (!(c.dist < list_dists[at + k])) {
+          if (!(c.dist < dists[k - 1])) {
             rejected[i] = 1 + t;
             break;
           }
@@ -277,10 +277,9 @@ void HnswIndex::reselect(std::uint32_t base, std::size_t layer, std::size_t budg
                          const VisitMarks* from_search, double search_margin) {
   constexpr std::size_t kMax = kM0 + 1;
   static_assert(kMax <= 64, "a slot must fit the low six bits of a sort key");
-  const std::size_t at = block_at(base, layer);
-  std::uint32_t* const nodes = (layer == 0 ? links0_.data() : upper_.data()) + at + 1;
-  float* const dist = (layer == 0 ? dists0_.data() : upper_dists_.data()) + at + 1;
-  std::uint8_t* const state = (layer == 0 ? states0_.data() : upper_states_.data()) + at + 1;
+  std::uint32_t* const nodes = links(base, layer) + 1;
+  float* const dist = list_dists(base, layer);
+  std::uint8_t* const state = list_states(base, layer);
   const std::size_t len = nodes[-1];
   const std::size_t fresh = len - 1;  // the appended node's slot
   const std::uint32_t added = nodes[fresh];
