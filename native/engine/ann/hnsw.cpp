@@ -256,13 +256,11 @@ void HnswIndex::distances(const float* q, float q_norm, const std::uint32_t* nod
 void HnswIndex::estimate_distances(const float* q, float q_norm, const std::uint32_t* nodes,
                                    std::size_t count, float* out) const {
   constexpr std::size_t kChunk = 64;
-  const float* left[kChunk];
   const float* right[kChunk];
-  std::fill(left, left + kChunk, q);
   for (std::size_t at = 0; at < count; at += kChunk) {
     const std::size_t take = std::min(kChunk, count - at);
     for (std::size_t k = 0; k < take; ++k) right[k] = vec(nodes[at + k]);
-    estimate_dots(left, right, take, dim_, out + at);
+    estimate_dots(q, right, take, dim_, out + at);
   }
   for (std::size_t k = 0; k < count; ++k) out[k] = estimate_cosine(out[k], q_norm, norms_[nodes[k]]);
 }

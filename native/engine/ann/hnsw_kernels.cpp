@@ -289,22 +289,23 @@ __attribute__((target("avx512f"))) void dot_lanes_avx512(const float* const* lef
 
 // Estimates (see the estimates section below): dot products in any order.
 template <std::size_t G>
-__attribute__((target("avx512f"))) void estimate_dots_avx512(const float* const* left, const float* const* right,
+__attribute__((target("avx512f"))) void estimate_dots_avx512(const float* left, const float* const* right,
                                                              std::size_t n, float* out) {
   __m512 acc[G];
   for (std::size_t g = 0; g < G; ++g) acc[g] = _mm512_setzero_ps();
   const std::size_t body = n & ~std::size_t{15};
   for (std::size_t i = 0; i < body; i += 16) {
+    const __m512 x = _mm512_loadu_ps(left + i);
     for (std::size_t g = 0; g < G; ++g) {
       prefetch(right[g] + i + kPrefetchAhead);
-      acc[g] = _mm512_fmadd_ps(_mm512_loadu_ps(left[g] + i), _mm512_loadu_ps(right[g] + i), acc[g]);
+      acc[g] = _mm512_fmadd_ps(x, _mm512_loadu_ps(right[g] + i), acc[g]);
     }
   }
   if (body != n) {
     const auto tail = static_cast<__mmask16>((1u << (n - body)) - 1);
+    const __m512 x = _mm512_maskz_loadu_ps(tail, left + body);
     for (std::size_t g = 0; g < G; ++g) {
-      acc[g] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(tail, left[g] + body),
-                               _mm512_maskz_loadu_ps(tail, right[g] + body), acc[g]);
+      acc[g] = _mm512_fmadd_ps(x, _mm512_maskz_loadu_ps(tail, right[g] + body), acc[g]);
     }
   }
   for (std::size_t g = 0; g < G; ++g) out[g] = _mm512_reduce_add_ps(acc[g]);
@@ -358,22 +359,23 @@ __attribute__((target("avx512f"))) std::size_t code_estimates_avx512(const std::
 // keeps one accumulator register, folded at the end.
 #if OV_HNSW_AVX
 template <std::size_t G>
-__attribute__((target("avx"))) void estimate_dots_avx(const float* const* left, const float* const* right,
+__attribute__((target("avx"))) void estimate_dots_avx(const float* left, const float* const* right,
                                                       std::size_t n, float* out) {
   __m256 acc[G];
   for (std::size_t g = 0; g < G; ++g) acc[g] = _mm256_setzero_ps();
   const std::size_t body = n & ~std::size_t{7};
   for (std::size_t i = 0; i < body; i += 8) {
+    const __m256 x = _mm256_loadu_ps(left + i);
     for (std::size_t g = 0; g < G; ++g) {
       if ((i & 15) == 0) prefetch(right[g] + i + kPrefetchAhead);
-      acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(_mm256_loadu_ps(left[g] + i), _mm256_loadu_ps(right[g] + i)));
+      acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(x, _mm256_loadu_ps(right[g] + i)));
     }
   }
   for (std::size_t g = 0; g < G; ++g) {
     alignas(32) float t[8];
     _mm256_store_ps(t, acc[g]);
     float s = ((t[0] + t[4]) + (t[1] + t[5])) + ((t[2] + t[6]) + (t[3] + t[7]));
-    for (std::size_t i = body; i < n; ++i) s += left[g][i] * right[g][i];
+    for (std::size_t i = body; i < n; ++i) s += left[i] * right[g][i];
     out[g] = s;
   }
 }
@@ -392,13 +394,13 @@ float estimate_dot_plain(const float* a, const float* b, std::size_t n) {
 }
 
 // Four pairs at a time, then one at a time.
-template <void (*Four)(const float* const*, const float* const*, std::size_t, float*),
-          void (*One)(const float* const*, const float* const*, std::size_t, float*)>
-void estimate_in_fours(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+template <void (*Four)(const float*, const float* const*, std::size_t, float*),
+          void (*One)(const float*, const float* const*, std::size_t, float*)>
+void estimate_in_fours(const float* left, const float* const* right, std::size_t count, std::size_t n,
                        float* out) {
   std::size_t k = 0;
-  for (; k + 4 <= count; k += 4) Four(left + k, right + k, n, out + k);
-  for (; k < count; ++k) One(left + k, right + k, n, out + k);
+  for (; k + 4 <= count; k += 4) Four(left, right + k, n, out + k);
+  for (; k < count; ++k) One(left, right + k, n, out + k);
 }
 
 void code_sums_plain(const std::int16_t* q, const std::int8_t* c, std::size_t n, std::int32_t* dot,
@@ -435,7 +437,7 @@ void code_sums_sse2(const std::int16_t* q, const std::int8_t* c, std::size_t n, 
 }
 #endif
 
-void estimate_dots_any(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+void estimate_dots_any(const float* left, const float* const* right, std::size_t count, std::size_t n,
                        float* out) {
   switch (active_isa()) {
 #if OV_HNSW_AVX
@@ -445,7 +447,7 @@ void estimate_dots_any(const float* const* left, const float* const* right, std:
       return estimate_in_fours<estimate_dots_avx<4>, estimate_dots_avx<1>>(left, right, count, n, out);
 #endif
     default:
-      for (std::size_t k = 0; k < count; ++k) out[k] = estimate_dot_plain(left[k], right[k], n);
+      for (std::size_t k = 0; k < count; ++k) out[k] = estimate_dot_plain(left, right[k], n);
   }
 }
 
@@ -534,7 +536,7 @@ void code_estimates(const std::int32_t* dot, const std::int32_t* sq, double q_sq
   for (; k < count; ++k) out[k] = static_cast<float>(1.0 - dot[k] / std::sqrt(q_sq * sq[k]));
 }
 
-void estimate_dots(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
+void estimate_dots(const float* left, const float* const* right, std::size_t count, std::size_t n,
                    float* out) {
   estimate_dots_any(left, right, count, n, out);
 }

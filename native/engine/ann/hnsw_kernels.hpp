@@ -49,13 +49,12 @@ constexpr std::size_t kGroupLanes = 8;
 void group_dots(const float* const* left, const float* const* right, std::size_t groups, std::size_t n,
                 float* out);
 
-// Estimates of dot products: out[k] = sum of left[k][i] * right[k][i] over
-// i < n, summed in whatever order is fastest (many partial sums, fused
-// multiply-adds where the CPU has them), so not the bits of dot_serial. Any such
-// order is within gamma(n) * sum |left[k][i] * right[k][i]| of the exact sum, as
-// dot_serial is; estimate_margin turns that into a bound on distances.
-void estimate_dots(const float* const* left, const float* const* right, std::size_t count, std::size_t n,
-                   float* out);
+// Estimates of dot products: out[k] = sum of left[i] * right[k][i] over i < n,
+// summed in whatever order is fastest (many partial sums, fused multiply-adds
+// where the CPU has them), so not the bits of dot_serial. Any such order is
+// within gamma(n) * sum |left[i] * right[k][i]| of the exact sum, as dot_serial
+// is; estimate_margin turns that into a bound on distances.
+void estimate_dots(const float* left, const float* const* right, std::size_t count, std::size_t n, float* out);
 
 // Code sums, exact integers: dot[k] = sum of q[i] * codes[k][i] and sq[k] = sum of
 // codes[k][i]^2 over i < n (16-bit query codes, 8-bit node codes in [-127, 127]).
