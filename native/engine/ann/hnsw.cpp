@@ -450,6 +450,12 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
     if (dim_ > 16) prefetch(vec(v) + 16);
     if (!norms_.empty()) prefetch(&norms_[v]);
   };
+  auto fetch_list = [&](std::uint32_t v) {  // its length and members: three lines
+    const std::uint32_t* list = links(v, layer);
+    prefetch(list);
+    prefetch(list + 16);
+    prefetch(list + 32);
+  };
   auto measure = [&](const std::uint32_t* nodes, const std::size_t* slots, std::size_t count) {
     if (count == 0) return;
     distances(q, q_norm, nodes, count, d);
@@ -470,6 +476,10 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
     const Entry cur = pop_top(c, further);
     if (w.size() >= ef && w.front().dist < cur.dist) break;
     const std::uint32_t* block = links(cur.node, layer);
+    // Once W is full, this expansion's members join C only when measured, so C's
+    // nearest now is most likely the next one to expand: its list is asked for a
+    // whole expansion ahead (again at the end, in case C changed).
+    if (coded_ && w.size() >= ef && !c.empty()) fetch_list(c.front().node);
     std::size_t m = visited.visit(block + 1, block[0], fresh, fresh_slot);
     if (coded_ && w.size() >= ef) {
       for (std::size_t k = 0; k < m; ++k) {
@@ -496,12 +506,7 @@ void HnswIndex::search_layer(const float* q, float q_norm, std::uint32_t ep, std
       for (std::size_t k = 0; k < m; ++k) fetch_floats(fresh[k]);
       measure(fresh, fresh_slot, m);
     }
-    if (!c.empty()) {  // the next one to expand: its length and members (three lines)
-      const std::uint32_t* next = links(c.front().node, layer);
-      prefetch(next);
-      prefetch(next + 16);
-      prefetch(next + 32);
-    }
+    if (!c.empty()) fetch_list(c.front().node);
   }
   settle();
 }
