@@ -71,12 +71,12 @@ bool read_json(Value& v, Node& out, Ctx& c, JsonRules rules) {
       return e.fail(invalid_type(Unexpected::of(Unexpected::Bytes), expecting));
     case Value::Newtype: return e.fail(invalid_type(Unexpected::of(Unexpected::Newtype), expecting));
     case Value::Some: return read_json(v.items[0], out, c, rules);
-    case Value::Seq:
+    case Value::Seq: {
       out.t = Node::Arr;
-      out.kids.resize(v.items.size());
-      for (std::size_t k = 0; k < v.items.size(); ++k)
-        if (!read_json(v.items[k], out.kids[k], c, rules)) return false;
-      return true;
+      out.kids.resize(v.seq_len());
+      std::size_t k = 0;
+      return for_each_item(v, [&](Value& x) { return read_json(x, out.kids[k++], c, rules); });
+    }
     case Value::Map: {
       std::vector<std::pair<std::string_view, Node>> entries;
       entries.reserve(v.map_len());

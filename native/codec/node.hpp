@@ -62,8 +62,27 @@ struct Ctx {
   // An adjacently tagged content that arrives before its tag was buffered by the
   // stream reader and is read by the buffered rules.
   bool stream = false;
+  // Set by a caller that only writes the tree out: a non-empty list that no
+  // check or hook will look at is then written as it is read, one run of
+  // canonical bytes (Node::Raw) instead of a subtree per element.
+  bool write_through = false;
+  unsigned watchers = 0;     // checks and hooks around the value being read, which will look at it
+  bool unwritable = false;   // a run of written elements failed (a count past its header)
 
   std::string_view keep(std::string s) { return arena.emplace_back(std::move(s)); }
+};
+
+// Counts a check or hook that will look at the value read in its scope.
+class Watching {
+ public:
+  Watching(Ctx& c, bool on) : c_(c), on_(on) { c_.watchers += on_; }
+  ~Watching() { c_.watchers -= on_; }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+
+ private:
+  Ctx& c_;
+  bool on_;
 };
 
 }  // namespace ov::codec

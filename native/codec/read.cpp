@@ -127,14 +127,14 @@ bool read_text(const Value& v, std::string_view& out, Err& e) {
 
 namespace {
 
-bool read_u8_elements(std::span<Value> elems, std::string& bytes, Err& e) {
-  for (Value& x : elems) {
+bool read_u8_elements(Value& seq, std::string& bytes, Err& e) {
+  return for_each_item(seq, [&](const Value& x) {
     if (!x.is_int()) return e.fail(invalid_type(unexpected(x), "u8"));
     std::uint64_t b = 0;
     if (!int_as_u64(x, b) || b > 0xff) return e.fail(invalid_value(unexpected(x), "u8"));
     bytes.push_back(static_cast<char>(b));
-  }
-  return true;
+    return true;
+  });
 }
 
 // Kinds that take bytes themselves (a str of invalid UTF-8 among them).
@@ -142,12 +142,33 @@ bool takes_bytes(K k) {
   return k == K::Bin || k == K::RecordBytes || k == K::Opt || k == K::Json || k == K::PlainJson || k == K::Custom;
 }
 
+// Keeps a run of canonical bytes written in place of a list's elements.
+void keep_run(mp::Writer& w, Node& out, Ctx& c) {
+  c.unwritable |= w.failed;
+  out.t = Node::Raw;
+  out.s = c.keep(std::move(w.out));
+}
+
 bool read_seq_of(const Type& elem, Value& v, Node& out, Ctx& c) {
+  if (c.write_through && c.watchers == 0 && v.seq_len() != 0) {
+    // Nothing will look at the elements again: each is written as it is read,
+    // and its nodes are gone before the next one is read.
+    mp::Writer w;
+    w.array_header(v.seq_len());
+    if (!for_each_item(v, [&](Value& item) {
+          Node x;
+          if (!read(elem, item, x, c)) return false;
+          write(w, x);
+          return true;
+        }))
+      return false;
+    keep_run(w, out, c);
+    return true;
+  }
   out.t = Node::Arr;
-  out.kids.resize(v.items.size());
-  for (std::size_t k = 0; k < v.items.size(); ++k)
-    if (!read(elem, v.items[k], out.kids[k], c)) return false;
-  return true;
+  out.kids.resize(v.seq_len());
+  std::size_t k = 0;
+  return for_each_item(v, [&](Value& item) { return read(elem, item, out.kids[k++], c); });
 }
 
 // A fixed group of values (tuple or array) from a sequence.
@@ -156,6 +177,7 @@ bool read_fixed(const Type& t, Value& v, Node& out, Ctx& c) {
   const std::string exp = t.k == K::Tuple ? with_number("a tuple of size ", n) : with_number("an array of length ", n);
   stream_bytes_as_list(v, n, c);
   if (v.kind != Value::Seq) return c.err.fail(invalid_type(unexpected(v), exp));
+  unpack(v);
   out.t = Node::Arr;
   out.kids.resize(n);
   for (std::uint32_t k = 0; k < n; ++k) {
@@ -177,10 +199,10 @@ bool read_record_bytes(Value& v, Node& out, Ctx& c) {
     return true;
   }
   if (v.kind == Value::Seq) {
-    if (v.items.size() > kLimit) return c.err.fail(std::string(kTooBig));
+    if (v.seq_len() > kLimit) return c.err.fail(std::string(kTooBig));
     std::string bytes;
-    bytes.reserve(v.items.size());
-    if (!read_u8_elements(v.items, bytes, c.err)) return false;
+    bytes.reserve(v.seq_len());
+    if (!read_u8_elements(v, bytes, c.err)) return false;
     out.s = c.keep(std::move(bytes));
     return true;
   }
@@ -272,15 +294,16 @@ bool plain_number(const Type& t) {
 bool read_numbers(const Type& elem, Value& v, Node& out, Ctx& c) {
   const std::size_t each = elem.k == K::F64 ? 9 : elem.k == K::F32 ? 5 : 2;  // exact for floats
   mp::Writer w;
-  w.out.reserve(5 + each * v.items.size());
-  w.array_header(v.items.size());
+  w.out.reserve(5 + each * v.seq_len());
+  w.array_header(v.seq_len());
   Node x;
-  for (Value& item : v.items) {
-    if (!read(elem, item, x, c)) return false;
-    write(w, x);
-  }
-  out.t = Node::Raw;
-  out.s = c.keep(std::move(w.out));
+  if (!for_each_item(v, [&](Value& item) {
+        if (!read(elem, item, x, c)) return false;
+        write(w, x);
+        return true;
+      }))
+    return false;
+  keep_run(w, out, c);
   return true;
 }
 
@@ -311,8 +334,8 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
       if (v.is_text() || v.is_bytes()) { out.s = v.s; return true; }
       if (v.kind == Value::Seq) {
         std::string bytes;
-        bytes.reserve(std::min<std::size_t>(v.items.size(), 4096));
-        if (!read_u8_elements(v.items, bytes, e)) return false;
+        bytes.reserve(std::min<std::size_t>(v.seq_len(), 4096));
+        if (!read_u8_elements(v, bytes, e)) return false;
         out.s = c.keep(std::move(bytes));
         return true;
       }
@@ -320,7 +343,7 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
     case K::U8List:
       stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
-      if (!v.items.empty()) return read_numbers(t_u8, v, out, c);
+      if (v.seq_len() != 0) return read_numbers(t_u8, v, out, c);
       out.t = Node::Arr;
       return true;
     case K::RecordBytes:
@@ -336,7 +359,7 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
       if (t.n) {  // bounded: the count is checked before any element is read or stored
         const bool bytes = c.stream && v.is_bytes();
         if (v.kind != Value::Seq && !bytes) return e.fail(invalid_type(unexpected(v), with_number("an array containing at most ", t.n, " items")));
-        if ((bytes ? v.s.size() : v.items.size()) > t.n) return e.fail(with_number("collection exceeds ", t.n, " items"));
+        if ((bytes ? v.s.size() : v.seq_len()) > t.n) return e.fail(with_number("collection exceeds ", t.n, " items"));
       }
       stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) {
@@ -344,16 +367,16 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
         const Unexpected found = t.sub->k == K::Secret ? redacted(v) : unexpected(v);
         return e.fail(invalid_type(found, "a sequence"));
       }
-      if (!t.check && plain_number(*t.sub) && !v.items.empty()) return read_numbers(*t.sub, v, out, c);
+      if (!t.check && plain_number(*t.sub) && v.seq_len() != 0) return read_numbers(*t.sub, v, out, c);
       return read_seq_of(*t.sub, v, out, c);
     case K::StrSet: {
       stream_bytes_as_list(v, SIZE_MAX, c);
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
       // Ascending byte order, each text once: one sort and one pass, never an
       // insert per element (sets of many thousands of texts are accepted).
-      std::vector<std::string_view> texts(v.items.size());
-      for (std::size_t k = 0; k < texts.size(); ++k)
-        if (!read_text(v.items[k], texts[k], e)) return false;
+      std::vector<std::string_view> texts(v.seq_len());
+      std::size_t at = 0;
+      if (!for_each_item(v, [&](const Value& x) { return read_text(x, texts[at++], e); })) return false;
       // Input already in order (a canonical set sent again) is not sorted again.
       const auto less = [](std::string_view a, std::string_view b) { return bytes_less(a, b); };  // inlined
       if (!std::is_sorted(texts.begin(), texts.end(), less)) sort_texts(texts);
@@ -396,7 +419,10 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
 
 bool read(const Type& t, Value& v, Node& out, Ctx& c) {
   if (c.stream && v.from_str && !takes_bytes(t.k)) return c.err.fail(invalid_utf8(v.s));
-  if (!read_kind(t, v, out, c)) return false;
+  {
+    const Watching watch(c, t.check != nullptr);
+    if (!read_kind(t, v, out, c)) return false;
+  }
   return !t.check || t.check(out, c);
 }
 
@@ -523,6 +549,7 @@ bool finish_record(const Record& r, std::vector<bool>& seen, std::span<Value> kv
 }
 
 bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c) {
+  const Watching watch(c, r.hook != nullptr);
   const std::size_t n = r.fields.size();
   out.t = Node::Rec;
   out.rec = &r;
@@ -548,6 +575,7 @@ bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c)
 }  // namespace
 
 bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c) {
+  const Watching watch(c, r.hook != nullptr);
   const std::size_t n = r.fields.size();
   out.t = Node::Rec;
   out.rec = &r;
@@ -574,7 +602,10 @@ bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c
 bool read_record(const Record& r, Value& v, Node& out, Ctx& c) {
   stream_bytes_as_list(v, (r.flags & kSeqForm) ? r.fields.size() : 0, c);
   if (v.kind == Value::Map) return read_record_entries(r, v.items, out, c);
-  if (v.kind == Value::Seq && (r.flags & kSeqForm)) return read_record_seq(r, v.items, out, c);
+  if (v.kind == Value::Seq && (r.flags & kSeqForm)) {
+    unpack(v);
+    return read_record_seq(r, v.items, out, c);
+  }
   return c.err.fail(invalid_type(unexpected(v), expecting(r)));
 }
 

@@ -95,6 +95,7 @@ bool read_internal(const Enum& en, Value& v, Node& out, Ctx& c) {
     }
     if (!have_tag) return c.err.fail(missing_field(en.tag));
   } else if (v.kind == Value::Seq) {
+    unpack(v);
     // No first element: the tag is missing, as in a map without the tag key.
     if (v.items.empty()) return c.err.fail(missing_field(en.tag));
     if (!read_variant_id(en, v.items[0], idx, c.err, c.stream)) return false;
@@ -192,6 +193,7 @@ bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {
   std::uint32_t idx = 0;
   stream_bytes_as_list(v, 2, c);
   if (v.kind == Value::Seq) {
+    unpack(v);
     const std::string exp = enum_expecting(en);
     if (v.items.empty()) return e.fail(invalid_length(0, exp));
     if (!read_variant_id(en, v.items[0], idx, e, c.stream)) return false;

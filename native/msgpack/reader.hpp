@@ -16,6 +16,8 @@ class Reader {
       : p_(reinterpret_cast<const std::uint8_t*>(in.data())), end_(p_ + in.size()), depth_(depth) {}
 
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+  // Where the next byte is read from: the bytes between two positions are what was read between them.
+  const char* here() const { return reinterpret_cast<const char*>(p_); }
 
   // Takes the next marker: the pending one if a reader put one back, else one byte.
   bool marker(std::uint8_t& m, Err& e) {

@@ -82,21 +82,53 @@ bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e) {
   return e.fail(wrong_marker(m));  // not reached for containers: callers dispatch them first
 }
 
-// Reads an extension's type byte and data: held as a newtype around [type, data].
-bool decode_ext(Reader& r, std::uint8_t m, Value& v, Err& e) {
+// Passes over the scalar behind marker `m` with the refusals of `decode_scalar`.
+bool skip_scalar(Reader& r, std::uint8_t m, Err& e) {
+  std::uint64_t x = 0;
+  if (m <= 0x7f || m >= 0xe0 || m == 0xc0 || m == 0xc2 || m == 0xc3) return true;
+  if (is_str_marker(m) || is_bin_marker(m)) {
+    std::string_view payload;
+    return read_len(r, m, x, e) && r.payload(x, payload, e);
+  }
+  if (m == 0xca) return r.be(4, x, e);
+  if (m == 0xcb) return r.be(8, x, e);
+  if (m >= 0xcc && m <= 0xcf) return r.be(1u << (m - 0xcc), x, e);
+  if (m >= 0xd0 && m <= 0xd3) return r.be(1u << (m - 0xd0), x, e);
+  return e.fail(wrong_marker(m));
+}
+
+// Reads an extension's type byte and data: held as a newtype around [type, data]
+// (`v` null: only passed over, with the same refusals).
+bool decode_ext(Reader& r, std::uint8_t m, Value* v, Err& e) {
   std::uint64_t len = 0, type = 0;
   if (m >= 0xd4 && m <= 0xd8) len = 1u << (m - 0xd4);
   else if (!r.be(1u << (m - 0xc7), len, e)) return false;
   if (!r.be(1, type, e) || !r.enter(e)) return false;
-  v.kind = Value::Newtype;
-  v.items.resize(1);
-  Value& pair = v.items[0];
+  std::string_view data;
+  if (!r.payload(len, data, e)) return false;
+  r.leave();
+  if (!v) return true;
+  v->kind = Value::Newtype;
+  v->items.resize(1);
+  Value& pair = v->items[0];
   pair.kind = Value::Seq;
   pair.items.resize(2);
   pair.items[0].kind = Value::I8;
   pair.items[0].i = static_cast<std::int8_t>(type);
   pair.items[1].kind = Value::Bytes;
-  if (!r.payload(len, pair.items[1].s, e)) return false;
+  pair.items[1].s = data;
+  return true;
+}
+
+// Passes over one element of a list that may stay packed: a scalar or an empty
+// container. False for any other element, and on a fault, which the full
+// decode then meets again and reports.
+bool pass_flat(Reader& r, Err& scratch) {
+  std::uint8_t m = 0;
+  if (!r.marker(m, scratch) || is_ext_marker(m)) return false;
+  if (!is_map_marker(m) && !is_array_marker(m)) return skip_scalar(r, m, scratch);
+  std::uint64_t n = 0;
+  if (!read_len(r, m, n, scratch) || n != 0 || !r.enter(scratch)) return false;
   r.leave();
   return true;
 }
@@ -107,10 +139,25 @@ bool decode_value(Reader& r, Value& v, Err& e) {
   std::uint8_t m = 0;
   if (!r.marker(m, e)) return false;
   const bool map = is_map_marker(m);
-  if (!map && !is_array_marker(m)) return is_ext_marker(m) ? decode_ext(r, m, v, e) : decode_scalar(r, m, v, e);
+  if (!map && !is_array_marker(m)) return is_ext_marker(m) ? decode_ext(r, m, &v, e) : decode_scalar(r, m, v, e);
   std::uint64_t n = 0;
   if (!read_len(r, m, n, e) || !r.enter(e)) return false;
   v.kind = map ? Value::Map : Value::Seq;
+  if (!map && n != 0) {
+    // Packed when every element is flat; otherwise decoded from the start again.
+    Reader probe = r;
+    Err scratch;
+    std::uint64_t k = 0;
+    while (k < n && pass_flat(probe, scratch)) ++k;
+    if (k == n) {
+      v.packed = true;
+      v.u = n;
+      v.s = std::string_view(r.here(), static_cast<std::size_t>(probe.here() - r.here()));
+      r = probe;
+      r.leave();
+      return true;
+    }
+  }
   const std::uint64_t slots = map ? 2 * n : n;
   // Reserved whole where the input left can hold the declared count, so a long
   // list is stored without regrowing and copying; the reader caps the grants of
@@ -124,6 +171,32 @@ bool decode_value(Reader& r, Value& v, Err& e) {
   r.release(granted);
   r.leave();
   return true;
+}
+
+bool skip_value(Reader& r, Err& e) {
+  std::uint8_t m = 0;
+  if (!r.marker(m, e)) return false;
+  const bool map = is_map_marker(m);
+  if (!map && !is_array_marker(m)) return is_ext_marker(m) ? decode_ext(r, m, nullptr, e) : skip_scalar(r, m, e);
+  std::uint64_t n = 0;
+  if (!read_len(r, m, n, e) || !r.enter(e)) return false;
+  const std::uint64_t slots = map ? 2 * n : n;
+  for (std::uint64_t k = 0; k < slots; ++k)
+    if (!skip_value(r, e)) return false;
+  r.leave();
+  return true;
+}
+
+void unpack(Value& v) {
+  if (!v.packed) return;
+  std::vector<Value> items(static_cast<std::size_t>(v.u));
+  Reader r(v.s);
+  Err unused;  // checked when packed
+  for (Value& x : items) decode_value(r, x, unused);
+  v.items = std::move(items);
+  v.packed = false;
+  v.s = {};
+  v.u = 0;
 }
 
 bool stream_unexpected(Reader& r, std::uint8_t m, Unexpected& u, Err& e, bool utf8_error) {

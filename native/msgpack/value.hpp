@@ -50,11 +50,12 @@ struct Value {
   Kind kind = Unit;
   bool b = false;
   bool from_str = false;     // Bytes that arrived as a str holding invalid UTF-8
+  bool packed = false;       // a Seq kept undecoded: see `decode_value`
   std::uint64_t u = 0;   // unsigned kinds; also the code point of Char
   std::int64_t i = 0;    // signed kinds
   double f = 0;          // F32 (widened exactly) and F64
-  std::string_view s;    // text (String, Str) or bytes (ByteBuf, Bytes); borrowed from the input
-  std::vector<Value> items;  // Seq elements; Map keys and values interleaved; Some/Newtype content
+  std::string_view s;    // text (String, Str) or bytes (ByteBuf, Bytes); a packed Seq's elements; borrowed from the input
+  std::vector<Value> items;  // Seq elements (none while packed); Map keys and values interleaved; Some/Newtype content
 
   bool is_text() const { return kind == String || kind == Str; }
   bool is_bytes() const { return kind == ByteBuf || kind == Bytes; }
@@ -64,6 +65,8 @@ struct Value {
   bool is_float() const { return kind == F32 || kind == F64; }
   bool is_nil() const { return kind == Unit || kind == None; }
   std::size_t map_len() const { return items.size() / 2; }
+  // The element count of a Seq, packed or not.
+  std::size_t seq_len() const { return packed ? static_cast<std::size_t>(u) : items.size(); }
 };
 
 // The words for a buffered value in a decode error.
@@ -72,7 +75,41 @@ Unexpected unexpected(const Value& v);
 // Reads one complete value from the stream (nesting spends the reader's budget).
 // Reservations are capped by the bytes left in the input, so a header that
 // promises more than the input holds costs no large allocation.
+//
+// A non-empty array whose elements are all scalars or empty containers (a list
+// of numbers, texts or bytes, say) is checked and kept packed: `s` holds its
+// elements' bytes and `u` their count, and no element is buffered until a
+// reader takes it (`for_each_item`, or `unpack` for readers that index). Such
+// a list costs no memory per element, whatever its length.
 bool decode_value(Reader& r, Value& out, Err& e);
+
+// Checks one complete value as `decode_value` does (same refusals, same depth
+// budget) without keeping anything: for values whose only fate is to be refused
+// or dropped.
+bool skip_value(Reader& r, Err& e);
+
+// Turns a packed Seq into one holding its elements (nothing else changes).
+void unpack(Value& v);
+
+// Calls `visit(Value&)` on each element of a Seq in order, until it returns
+// false; a packed Seq hands out its elements one at a time, decoded into one
+// reused value. Returns whether every visit returned true.
+template <class F>
+bool for_each_item(Value& v, F&& visit) {
+  if (!v.packed) {
+    for (Value& x : v.items)
+      if (!visit(x)) return false;
+    return true;
+  }
+  Reader r(v.s);
+  Err unused;  // the elements were checked when the list was packed
+  for (std::uint64_t k = 0; k < v.u; ++k) {
+    Value x;
+    decode_value(r, x, unused);
+    if (!visit(x)) return false;
+  }
+  return true;
+}
 
 // An integer of any width as an unsigned 64-bit value; false when negative or not an integer.
 bool int_as_u64(const Value& v, std::uint64_t& out);

@@ -105,6 +105,7 @@ bool read_frame(std::string_view frame, codec::Node& method, codec::Ctx& c) {
   if (!read_len(r, m, n, e) || !r.enter(e)) return false;
   std::array<bool, 4> seen{};
   std::vector<Pending> pending;
+  int operation_entries = 0;  // entries named `method` or `params` so far
   for (std::uint64_t k = 0; k < n; ++k) {
     if (!r.marker(m, e)) return false;
     if (is_map_marker(m) || is_array_marker(m) || is_ext_marker(m)) {
@@ -120,9 +121,12 @@ bool read_frame(std::string_view frame, codec::Node& method, codec::Ctx& c) {
       for (int f = 0; f < 4; ++f)
         if (key.s == kEnvelope[f]) field = f;
     if (field < 0) {
+      // Only the first two entries naming the operation are ever read; any
+      // other value is refused with its key or ignored, so it is only checked.
+      const bool kept = recognised(key) >= 0 && operation_entries++ < 2;
       Pending& p = pending.emplace_back();
       p.key = std::move(key);
-      if (!decode_value(r, p.value, e)) return false;
+      if (!(kept ? decode_value(r, p.value, e) : skip_value(r, e))) return false;
       continue;
     }
     if (seen[field]) return e.fail(duplicate_field(kEnvelope[field]));
@@ -165,12 +169,13 @@ std::string encode_method(const codec::Node& method, std::size_t expected_size) 
 
 bool canonical_request_body(std::string_view frame, std::string& out, std::string& error) {
   codec::Ctx c;
+  c.write_through = true;  // the tree is only written out
   codec::Node method;
   if (!read_frame(frame, method, c)) {
     error = "request frame does not decode as a typed Request: " + c.err.text;
     return false;
   }
-  out = encode_method(method, frame.size());  // the canonical body is about the frame's size
+  out = c.unwritable ? std::string() : encode_method(method, frame.size());  // the canonical body is about the frame's size
   if (out.empty()) {
     error = "typed Method re-serialization failed";
     return false;

@@ -3,6 +3,7 @@
 // nullable ones carry nil for none. The metadata bytes are opaque and written as
 // an array with one integer per byte, never as a bin.
 #include "codec/node.hpp"
+#include "msgpack/writer.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/work/work.hpp"
 
@@ -13,17 +14,17 @@ using namespace ov::codec;
 namespace {
 
 // Bytes read by the byte-string rule (bin, text or a sequence of integers) are
-// stored as the list of their values, so the writer emits one integer per byte.
-bool bytes_as_list(Node& value, Ctx&) {
+// written as the list of their values, one integer per byte: kept as that run
+// of canonical bytes (at most two per byte), not as a node per byte.
+bool bytes_as_list(Node& value, Ctx& c) {
   if (value.t != Node::Bin) return true;
-  std::vector<Node> items(value.s.size());
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    items[k].t = Node::UInt;
-    items[k].u = static_cast<unsigned char>(value.s[k]);
-  }
-  value.t = Node::Arr;
-  value.s = {};
-  value.kids = std::move(items);
+  ov::mp::Writer w;
+  w.out.reserve(5 + 2 * value.s.size());
+  w.array_header(value.s.size());
+  for (const char b : value.s) w.uint(static_cast<unsigned char>(b));
+  c.unwritable |= w.failed;
+  value.t = Node::Raw;
+  value.s = c.keep(std::move(w.out));
   return true;
 }
 
