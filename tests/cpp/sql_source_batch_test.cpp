@@ -6,55 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <variant>
 
+#include "heap_probe.hpp"
 #include "msgpack/digest.hpp"
 #include "protocol/method.hpp"
 #include "sql_source_support.hpp"
-
-// ---- an allocation probe: the largest single allocation and the bytes allocated
-// by the probing thread while a probe is open.
-namespace {
-thread_local bool g_probing = false;
-thread_local std::size_t g_largest = 0;
-thread_local std::size_t g_total = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_probing) {
-    g_total += n;
-    if (n > g_largest) g_largest = n;
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
 using namespace ov::sql_test;
 namespace sql = ov::protocol::sql_source;
 using sql::t_sql_source_batch;
-
-struct Probe {
-  Probe() {
-    g_largest = g_total = 0;
-    g_probing = true;
-  }
-  ~Probe() { g_probing = false; }
-};
 
 const std::string kFieldList =
     "one of `source`, `partition`, `position`, `expected_previous`, `source_descriptor`, `mapping_descriptor`, "
@@ -417,18 +381,18 @@ TEST(SqlSourcePrepare, RefusesHostileInputBeforeAllocatingForIt) {
        }) {
     std::size_t largest = 0, total = 0;
     {
-      Probe probe;
+      ov::test::HeapProbe probe;
       EXPECT_EQ(prepare_error(c.input), c.want) << c.name;
-      largest = g_largest;
-      total = g_total;
+      largest = probe.largest();
+      total = probe.total();
     }
     EXPECT_LT(largest, 4096u) << c.name;
     EXPECT_LT(total, 16384u) << c.name;
   }
   // The probe does see the allocations of an accepted batch.
-  Probe probe;
+  ov::test::HeapProbe probe;
   EXPECT_EQ(prepare_error(kReference), "ok");
-  EXPECT_GT(g_total, 4096u);
+  EXPECT_GT(probe.total(), 4096u);
 }
 
 // ------------------------------------------------------------ the request road
