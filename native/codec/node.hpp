@@ -28,20 +28,23 @@ struct Node {
     Raw,   // already canonical bytes (`s`); a record whose check wrote it once keeps `rec` and its fields in kids
   };
   T t = Nil;
+  std::uint32_t variant = 0;
   union {
     bool b;
     std::uint64_t u;
     std::int64_t i;
     double f;
   };
-  std::uint32_t variant = 0;
   std::string_view s;
-  const Record* rec = nullptr;
-  const Enum* enm = nullptr;
+  union {  // one node describes a record (Rec, Raw) or an enumeration value (Var), never both
+    const Record* rec = nullptr;
+    const Enum* enm;
+  };
   std::vector<Node> kids;
 
   Node() : u(0) {}
 };
+static_assert(sizeof(Node) <= 64, "a node per value: keep it to one cache line");
 
 // Per-call state of a decode: the error and the storage for bytes that the
 // readers had to assemble themselves (a byte payload sent as a list of integers).
