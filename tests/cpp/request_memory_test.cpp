@@ -52,6 +52,19 @@ std::string cep_sequence(std::size_t n) {
   return H("81") + fs("plan") + H("81") + fs("ops") + H("91 81") + fs("Cep") + H("81") + fs("pattern") + pattern;
 }
 
+// A change-envelope draft whose one operation is a query carrying `plan`: the
+// draft's checks look at its operations, so nothing below them is written early.
+std::string draft_of(const std::string& params) {
+  const std::string privacy = H("83") + fs("policy_version") + fs("1") + fs("sanitizer_version") + fs("1") +
+                              fs("sanitized_payload_digest") + fs("x");
+  const std::string content = H("84") + fs("object_id") + fs("o") + fs("digest_algorithm") + fs("sha256") + fs("digest") + fs("d") +
+                              fs("source_version") + H("82") + fs("kind") + fs("sequence") + fs("value") + H("01");
+  const std::string operation = H("84") + fs("ordinal") + H("00") + fs("surface") + fs("graph") + fs("domain") + fs("graph_rows") +
+                                fs("method") + H("82") + fs("method") + fs("UnifiedQuery") + fs("params") + params;
+  return H("81") + fs("draft") + H("85") + fs("schema_version") + H("01") + fs("envelope_id") + fs("d") + fs("privacy") + privacy +
+         fs("content_version") + content + fs("mutation") + H("82") + fs("batch_id") + fs("b") + fs("operations") + H("91") + operation;
+}
+
 struct Hostile {
   const char* name;
   std::string frame;
@@ -68,6 +81,7 @@ TEST(RequestMemory, HeapPerFrameByteStaysBounded) {
       {"a number list last in the frame", frame({fs("method") + fs("AddEmbedding"), fs("params") + embedding(kN)}), true, 32},
       {"a number list before the method", frame({fs("params") + embedding(kN), fs("method") + fs("AddEmbedding")}), true, 32},
       {"a sequence of empty matchers", frame({fs("method") + fs("UnifiedQuery"), fs("params") + cep_sequence(kN)}), true, 256},
+      {"the same inside a change draft", frame({fs("method") + fs("ApplyChangeEnvelopeDraft"), fs("params") + draft_of(cep_sequence(kN))}), true, 256},
   };
   for (const Hostile& c : cases) {
     std::string out, error;
