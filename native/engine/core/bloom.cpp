@@ -5,73 +5,7 @@
 namespace ov::engine {
 namespace {
 
-constexpr std::uint64_t rotl(std::uint64_t x, int b) noexcept { return (x << b) | (x >> (64 - b)); }
-
-struct SipState {
-  std::uint64_t v0, v1, v2, v3;
-
-  void round() noexcept {
-    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
-    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
-  }
-  void compress(std::uint64_t m) noexcept {
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-};
-
-std::uint64_t load_le64(const unsigned char* p, std::size_t n) noexcept {
-  std::uint64_t m = 0;
-  for (std::size_t i = 0; i < n; ++i) m |= std::uint64_t{p[i]} << (8 * i);
-  return m;
-}
-
-// Hashes a byte stream given in several writes without gathering it into one buffer.
-class SipHasher13 {
- public:
-  SipHasher13(std::uint64_t k0, std::uint64_t k1) noexcept
-      : s_{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
-           k1 ^ 0x7465646279746573ULL} {}
-
-  void write(std::string_view data) noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-    std::size_t n = data.size();
-    length_ += n;
-    while (n > 0) {
-      if (tail_len_ == 0 && n >= 8) {
-        s_.compress(load_le64(p, 8));
-        p += 8;
-        n -= 8;
-        continue;
-      }
-      tail_[tail_len_++] = *p++;
-      --n;
-      if (tail_len_ == 8) {
-        s_.compress(load_le64(tail_, 8));
-        tail_len_ = 0;
-      }
-    }
-  }
-
-  std::uint64_t finish() noexcept {
-    const std::uint64_t b = (std::uint64_t{length_ & 0xff} << 56) | load_le64(tail_, tail_len_);
-    s_.compress(b);
-    s_.v2 ^= 0xff;
-    s_.round();
-    s_.round();
-    s_.round();
-    return s_.v0 ^ s_.v1 ^ s_.v2 ^ s_.v3;
-  }
-
- private:
-  SipState s_;
-  unsigned char tail_[8] = {};
-  std::size_t tail_len_ = 0;
-  std::uint64_t length_ = 0;
-};
+using ov::mp::SipHasher13;
 
 constexpr std::string_view kTerminator{"\xff", 1};
 
@@ -81,12 +15,6 @@ std::string_view le64_bytes(std::uint64_t v, char (&buf)[8]) noexcept {
 }
 
 }  // namespace
-
-std::uint64_t siphash13(std::string_view data, std::uint64_t k0, std::uint64_t k1) noexcept {
-  SipHasher13 h(k0, k1);
-  h.write(data);
-  return h.finish();
-}
 
 NodeBloomFilter::NodeBloomFilter() : words_(std::make_unique<std::atomic<std::uint64_t>[]>(kWords)) {
   for (std::size_t i = 0; i < kWords; ++i) words_[i].store(0, std::memory_order_relaxed);

@@ -13,11 +13,13 @@
 #include <shared_mutex>
 #include <string_view>
 
+#include "msgpack/keyed_hash.hpp"
+
 namespace ov::engine {
 
-// SipHash-1-3 (one compression round per 8-byte block, three finalisation
-// rounds) of `data` under the keys (k0, k1).
-std::uint64_t siphash13(std::string_view data, std::uint64_t k0 = 0, std::uint64_t k1 = 0) noexcept;
+// SipHash-1-3 of `data` under the keys (k0, k1); the one implementation, shared
+// with the keyed hash of the hash tables.
+using ov::mp::siphash13;
 
 class NodeBloomFilter {
  public:
