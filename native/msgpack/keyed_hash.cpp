@@ -1,6 +1,10 @@
 #include "msgpack/keyed_hash.hpp"
 
+#include <chrono>
 #include <cstring>
+#include <random>
+
+#include <openssl/rand.h>
 
 namespace ov::mp {
 namespace {
@@ -11,6 +15,37 @@ std::uint64_t load_le64(const unsigned char* p, std::size_t n) noexcept {
   std::uint64_t m = 0;
   for (std::size_t i = 0; i < n; ++i) m |= std::uint64_t{p[i]} << (8 * i);
   return m;
+}
+
+struct ProcessKey {
+  std::uint64_t k0, k1;
+};
+
+// 16 bytes from OpenSSL's generator; else from std::random_device; else, so
+// that a machine without a random source still starts, from the clocks and
+// from addresses that vary between runs (a weaker key, never a failure).
+ProcessKey draw_key() noexcept {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) == 1) return {load_le64(bytes, 8), load_le64(bytes + 8, 8)};
+  try {
+    std::random_device source;
+    const auto word = [&source] { return (std::uint64_t{source()} << 32) | source(); };
+    const std::uint64_t k0 = word();
+    return {k0, word()};
+  } catch (...) {
+  }
+  const int local = 0;
+  const std::uint64_t varying[] = {
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+      reinterpret_cast<std::uintptr_t>(&local), reinterpret_cast<std::uintptr_t>(&draw_key)};
+  const std::string_view seed(reinterpret_cast<const char*>(varying), sizeof varying);
+  return {siphash13(seed, 0, 0), siphash13(seed, 0, 1)};
+}
+
+const ProcessKey& process_key() noexcept {
+  static const ProcessKey key = draw_key();
+  return key;
 }
 
 }  // namespace
@@ -60,6 +95,20 @@ std::uint64_t siphash13(std::string_view data, std::uint64_t k0, std::uint64_t k
   SipHasher13 h(k0, k1);
   h.write(data);
   return h.finish();
+}
+
+std::uint64_t keyed_hash(std::string_view text) noexcept {
+  const ProcessKey& key = process_key();
+  return siphash13(text, key.k0, key.k1);
+}
+
+KeyedHasher::KeyedHasher() noexcept : h_(process_key().k0, process_key().k1) {}
+
+void KeyedHasher::part(std::string_view text) noexcept {
+  unsigned char length[8];
+  for (int i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(std::uint64_t{text.size()} >> (8 * i));
+  h_.write({reinterpret_cast<const char*>(length), 8});
+  h_.write(text);
 }
 
 }  // namespace ov::mp
