@@ -2,10 +2,12 @@
 // untrusted MessagePack as a JSON-compatible value.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_set>
 
 #include "codec/codec.hpp"
 #include "msgpack/intake.hpp"
+#include "msgpack/keyed_hash.hpp"
 #include "msgpack/text.hpp"
 
 namespace ov::codec {
@@ -28,7 +30,8 @@ void finish_map(std::vector<std::pair<std::string_view, Node>>& entries, Node& o
 
 namespace {
 
-// Tracks keys already seen in a map that refuses duplicates.
+// Tracks keys already seen in a map that refuses duplicates. The keys are the
+// caller's, so a large map is checked in a table under the keyed hash.
 class SeenKeys {
  public:
   explicit SeenKeys(std::size_t n) { if (n > 16) set_.reserve(n); }
@@ -40,7 +43,7 @@ class SeenKeys {
   }
  private:
   std::vector<std::string_view> small_;
-  std::unordered_set<std::string_view> set_;
+  std::unordered_set<std::string_view, KeyedTextHash, std::equal_to<>> set_;
 };
 
 constexpr std::string_view kJsonExpecting = "a JSON-compatible MessagePack value with unique map keys";
