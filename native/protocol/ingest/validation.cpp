@@ -4,12 +4,13 @@
 // first failure decides the message; the batch itself is never changed.
 //
 // Identities are (stream, record id) pairs compared byte for byte; the sets of
-// them live only for one call and point into the batch's own texts.
+// them live only for one call, point into the batch's own texts and hash them
+// with the keyed hash, since the caller chooses every text.
 #include <array>
-#include <functional>
 #include <unordered_set>
 
 #include "codec/codec.hpp"
+#include "msgpack/keyed_hash.hpp"
 #include "msgpack/writer.hpp"
 #include "protocol/ingest/source.hpp"
 
@@ -51,17 +52,8 @@ Identity identity_of(const Node& entity_or_record) {
   return {entity_or_record.kids[kEntityStream].s, entity_or_record.kids[kEntityRecordId].s};
 }
 
-struct IdentityHash {
-  static std::size_t mix(std::size_t seed, std::string_view s) {
-    return seed ^ (std::hash<std::string_view>{}(s) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
-  }
-  std::size_t operator()(const Identity& id) const { return mix(mix(0, id.first), id.second); }
-  std::size_t operator()(const Endpoints& e) const {
-    return mix(mix(mix(mix(0, e.first.first), e.first.second), e.second.first), e.second.second);
-  }
-};
-using IdentitySet = std::unordered_set<Identity, IdentityHash>;
-using EndpointSet = std::unordered_set<Endpoints, IdentityHash>;
+using IdentitySet = std::unordered_set<Identity, ov::mp::KeyedTextHash>;
+using EndpointSet = std::unordered_set<Endpoints, ov::mp::KeyedTextHash>;
 
 // ---- the steps
 
