@@ -9,6 +9,8 @@
 #include "codec/codec.hpp"
 #include "codec_test_support.hpp"
 #include "colliding_texts.hpp"
+#include "engine/core/graph.hpp"
+#include "engine/core/sharded_map.hpp"
 #include "protocol/ingest/source.hpp"
 #include "roundtrip.hpp"
 
@@ -118,6 +120,51 @@ TEST(CollidingKeys, SourceIngestionIdentitySetsKeepDistinctIdsAndFindRepeats) {
       {batch(without(records, 77), relationships, without(live, 77)),
        ov::test::err("reconciled relationship endpoints must be authoritative live ids")},
   });
+}
+
+// ---- the engine's text maps: node ids, graph names
+
+TEST(CollidingKeys, EngineMapsKeepEveryNodeAndGraph) {
+  const std::vector<std::string> ids = ov::test::colliding_texts(8);  // 256 ids
+  std::string stranger = ids[0];
+  stranger[0] ^= 1;
+
+  ov::engine::GraphRecord graph;
+  for (const std::string& id : ids) graph.add_node(id, id);
+  graph.add_node(ids[9], "again");  // last write wins, the count stays
+  EXPECT_EQ(graph.node_count(), ids.size());
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    ASSERT_TRUE(graph.contains(ids[k])) << k;
+    ASSERT_NE(graph.blob(ids[k]), nullptr) << k;
+    EXPECT_EQ(*graph.blob(ids[k]), k == 9 ? "again" : ids[k]) << k;
+  }
+  EXPECT_FALSE(graph.contains(stranger));
+  EXPECT_EQ(graph.blob(stranger), nullptr);
+
+  ov::engine::ShardedMap<std::size_t> map;
+  for (std::size_t k = 0; k < ids.size(); ++k) map.put(ids[k], k);
+  EXPECT_EQ(map.size(), ids.size());
+  std::size_t visited = 0;
+  map.for_each([&](const std::string& key, std::size_t k) {
+    EXPECT_EQ(key, ids[k]);
+    ++visited;
+  });
+  EXPECT_EQ(visited, ids.size());
+  for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(map.get(ids[k]), k);
+  EXPECT_FALSE(map.contains(stranger));
+
+  ov::engine::GraphRegistry registry;
+  std::unique_lock lock(registry.lock);
+  for (std::size_t k = 0; k < 32; ++k) {
+    ASSERT_EQ(registry.create(ids[k], 2, "incarnation:local:1", 0), std::nullopt) << k;
+  }
+  for (std::size_t k = 0; k < 32; ++k) {
+    ASSERT_NE(registry.find(ids[k]), nullptr) << k;
+    EXPECT_EQ(registry.find(ids[k])->name, ids[k]);
+    EXPECT_EQ(registry.create(ids[k], 2, "incarnation:local:2", 0),
+              "INVALID_ARGUMENT: Graph '" + ids[k] + "' already exists");
+  }
+  EXPECT_EQ(registry.find(ids[32]), nullptr);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ struct ElevationState {
 };
 
 struct PolicyState {
-  TextMap<PolicyRole> roles;  // keyed by role name; own random hash keys, order never observed
+  TextMap<PolicyRole> roles;  // keyed by role name; order never observed
   std::vector<PolicyGrant> grants;                    // insertion order
   ElevationState elevations;
   IdentityDirectory directory;

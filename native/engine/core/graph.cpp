@@ -61,9 +61,16 @@ void GraphRecord::add_node(std::string_view node_id, std::string blob) {
   std::optional<MutationLedger::Trim> trim;
   {
     std::unique_lock lock(topology_lock);
-    if (topology.ids.find(node_id) == topology.ids.end()) {
-      topology.slots.emplace_back(node_id);
-      topology.ids.emplace(std::string(node_id), static_cast<std::uint32_t>(topology.slots.size() - 1));
+    // One lookup, one hash of the id; a slot that cannot be added takes its id back out.
+    const auto [it, inserted] =
+        topology.ids.try_emplace(std::string(node_id), static_cast<std::uint32_t>(topology.slots.size()));
+    if (inserted) {
+      try {
+        topology.slots.emplace_back(node_id);
+      } catch (...) {
+        topology.ids.erase(it);
+        throw;
+      }
     }
     nodes.put(node_id, stored);
     bloom.insert(node_id);

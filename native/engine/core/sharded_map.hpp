@@ -1,5 +1,10 @@
 // A hash map from text keys to values, split into shards that each carry a
 // reader-writer lock, so that lookups of different keys rarely contend.
+//
+// Keys (node ids, graph names, labels, property values, agent ids, role names)
+// are chosen by callers, so every text map of the engine hashes them with the
+// keyed hash (SipHash-1-3 under the process key): no caller can make many keys
+// share a bucket.
 #pragma once
 
 #include <cstddef>
@@ -13,19 +18,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "msgpack/keyed_hash.hpp"
+
 namespace ov::engine {
 
 // The shard count of every sharded map: 4 × online processors rounded up to a
 // power of two (4 when the count cannot be read); computed once per process.
 std::size_t shard_count();
 
-// A hash of text keys with a seed of its own drawn from the process's random source.
-struct SeededHash {
-  using is_transparent = void;
-  std::uint64_t seed;
-  SeededHash();
-  std::size_t operator()(std::string_view s) const noexcept;
-};
+using TextHash = ov::mp::KeyedTextHash;
 
 struct KeyEqual {
   using is_transparent = void;
@@ -33,7 +34,25 @@ struct KeyEqual {
 };
 
 template <class V>
-using TextMap = std::unordered_map<std::string, V, SeededHash, KeyEqual>;
+using TextMap = std::unordered_map<std::string, V, TextHash, KeyEqual>;
+
+// A key whose keyed hash is already computed: a sharded map picks the shard
+// from it, and the shard's map finds the key without hashing the text again.
+struct HashedKey {
+  std::string_view text;
+  std::uint64_t hash;  // ov::mp::keyed_hash(text)
+};
+
+struct ShardHash : TextHash {
+  using TextHash::operator();
+  std::size_t operator()(const HashedKey& key) const noexcept { return static_cast<std::size_t>(key.hash); }
+};
+
+struct ShardKeyEqual : KeyEqual {
+  using KeyEqual::operator();
+  bool operator()(const HashedKey& a, std::string_view b) const noexcept { return a.text == b; }
+  bool operator()(std::string_view a, const HashedKey& b) const noexcept { return a == b.text; }
+};
 
 template <class V>
 class ShardedMap {
@@ -41,22 +60,25 @@ class ShardedMap {
   ShardedMap() : shards_(shard_count()) {}
 
   std::optional<V> get(std::string_view key) const {
-    const Shard& s = shard(key);
+    const HashedKey k = hashed(key);
+    const Shard& s = shard(k);
     std::shared_lock lock(s.mutex);
-    auto it = s.map.find(key);
+    auto it = s.map.find(k);
     if (it == s.map.end()) return std::nullopt;
     return it->second;
   }
   bool contains(std::string_view key) const {
-    const Shard& s = shard(key);
+    const HashedKey k = hashed(key);
+    const Shard& s = shard(k);
     std::shared_lock lock(s.mutex);
-    return s.map.find(key) != s.map.end();
+    return s.map.find(k) != s.map.end();
   }
   // Inserts or replaces; the replaced value is released outside the shard lock.
   void put(std::string_view key, V value) {
-    Shard& s = shard(key);
+    const HashedKey k = hashed(key);
+    Shard& s = shard(k);
     std::unique_lock lock(s.mutex);
-    auto it = s.map.find(key);
+    auto it = s.map.find(k);
     if (it == s.map.end()) {
       s.map.emplace(std::string(key), std::move(value));
       return;
@@ -84,12 +106,15 @@ class ShardedMap {
  private:
   struct Shard {
     mutable std::shared_mutex mutex;
-    TextMap<V> map;
+    std::unordered_map<std::string, V, ShardHash, ShardKeyEqual> map;
   };
-  Shard& shard(std::string_view key) { return shards_[pick_(key) & (shards_.size() - 1)]; }
-  const Shard& shard(std::string_view key) const { return shards_[pick_(key) & (shards_.size() - 1)]; }
+  static HashedKey hashed(std::string_view key) { return {key, ov::mp::keyed_hash(key)}; }
+  // The shard is picked from the upper half of the hash; the shard's map takes
+  // the bucket from the whole hash, so one shard's keys still spread over its
+  // buckets.
+  Shard& shard(const HashedKey& k) { return shards_[(k.hash >> 32) & (shards_.size() - 1)]; }
+  const Shard& shard(const HashedKey& k) const { return shards_[(k.hash >> 32) & (shards_.size() - 1)]; }
 
-  SeededHash pick_;
   std::vector<Shard> shards_;
 };
 

@@ -72,7 +72,7 @@ std::vector<LabeledNode> by_label(GraphRecord& graph, std::string_view label, st
   // Cold cache: scan without holding the index lock, then install.
   const std::uint64_t version = graph.materialized_version.load(std::memory_order_acquire);
   count_full_rebuild(graph, kRebuildMessage, "label", std::nullopt);
-  LabelMap built;  // fresh hash keys
+  LabelMap built;
   scan_node_maps(graph, [&](std::string_view id, const Node& props) { enter_labels(built, id, props); });
   for (auto& [name, ids] : built) sort_unique(ids);
   std::vector<LabeledNode> result = answer_label(graph, built, label, after, limit);

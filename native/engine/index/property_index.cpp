@@ -51,7 +51,7 @@ void sort_unique(std::vector<std::string>& ids) {
 
 ValueMap build_value_map(GraphRecord& graph, std::string_view key) {
   count_full_rebuild(graph, kRebuildMessage, "property", key);
-  ValueMap values;  // fresh hash keys
+  ValueMap values;
   scan_node_maps(graph, [&](std::string_view id, const Node& props) {
     const Node* v = top_level_value(props, key);
     if (!v) return;

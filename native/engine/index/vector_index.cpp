@@ -78,7 +78,7 @@ bool VectorState::remove_vector_locked(std::string_view node_id) {
 void VectorState::build_locked() {
   const std::uint64_t dim = vectors.empty() ? 0 : vectors.begin()->second.size();
   if (dim < 1 || dim > kMaxDimension) {
-    ann = AnnSlot{};  // fresh hash keys for positions and deleted
+    ann = AnnSlot{};  // no index, no positions, nothing deleted
     return;
   }
   auto index = std::make_unique<ov::ann::HnswIndex>(static_cast<std::size_t>(dim), kMetric);
