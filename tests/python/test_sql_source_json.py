@@ -81,6 +81,22 @@ def test_the_raw_text_gate_is_one_mebibyte_and_the_value_road_has_none():
     assert refused(b" " * (16_777_216 + 1)) == "SQL source input exceeds the byte limit"
 
 
+def test_the_byte_limit_is_decided_after_every_content_rule():
+    # Whether the canonical text passes 1 MiB is known only once the whole
+    # document has been read: a fault anywhere in it (here a key repeated at the
+    # very end) is refused as such, however long the text would be.
+    entries = [(f"k{i:06d}", "x" * 100) for i in range(12_000)]
+    body = b"".join(msgpack.packb(k) + msgpack.packb(v) for k, v in entries)
+    too_long = b"\xde" + len(entries).to_bytes(2, "big") + body
+    repeated = b"\xde" + (len(entries) + 1).to_bytes(2, "big") + body + msgpack.packb("k000000") + b"\x00"
+    assert refused(too_long, raw_json=False) == "SQL source JSON byte limit exceeded"
+    assert refused(repeated, raw_json=False) == INVALID_MSGPACK
+    grows = b'{"a":[' + b"1e2," * 200_000 + b'0]}'  # 1e2 is written 100.0
+    assert len(grows) < MIB
+    assert refused(grows) == "SQL source JSON byte limit exceeded"
+    assert refused(grows[:-1] + b',"a":1}') == INVALID_TEXT
+
+
 def test_messagepack_examples():
     assert canonical(msgpack.packb({"b": 0.5, "a": 1}), raw_json=False) == b'{"a":1,"b":0.5}'
     assert canonical(b'{"b": 0.5, "a": 1}') == b'{"a":1,"b":0.5}'
