@@ -459,6 +459,15 @@ def proc_status_kib(field: str) -> int:
     raise RuntimeError(f"{field} missing from /proc/self/status")
 
 
+def release_free_heap() -> None:
+    """Returns the heap's free pages to the system (glibc), so that memory freed while the frame
+    was built is not resident at the start of the call, where the call could reuse it unseen."""
+    try:
+        ctypes.CDLL(None).malloc_trim(0)
+    except (OSError, AttributeError):
+        pass
+
+
 def reset_peak() -> bool:
     """Resets VmHWM to the current resident size; False where the kernel does not allow it."""
     try:
@@ -475,6 +484,7 @@ def measure_memory(row: str, n: int) -> dict:
 
     frame = MEMORY_ROWS[row][2](n)
     gc.collect()
+    release_free_heap()
     rss_before = proc_status_kib("VmRSS")
     exact = reset_peak()
     try:
