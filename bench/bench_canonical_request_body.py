@@ -31,6 +31,8 @@ import msgpack
 
 from orvane.numeric import _canonical_request_body
 
+from bench_support import map_header, text
+
 # --- MessagePack by hand ---------------------------------------------------------------------
 # Frames are written byte by byte where the marker matters (bin keys, wide integer forms).
 
@@ -41,17 +43,6 @@ def fixstr(data: str | bytes) -> bytes:
     raw = data.encode() if isinstance(data, str) else data
     assert len(raw) <= 31
     return bytes([0xA0 | len(raw)]) + raw
-
-
-def text(data: str | bytes) -> bytes:
-    raw = data.encode() if isinstance(data, str) else data
-    if len(raw) <= 31:
-        return fixstr(raw)
-    if len(raw) <= 0xFF:
-        return b"\xd9" + struct.pack(">B", len(raw)) + raw
-    if len(raw) <= 0xFFFF:
-        return b"\xda" + struct.pack(">H", len(raw)) + raw
-    return b"\xdb" + struct.pack(">I", len(raw)) + raw
 
 
 def bin8(data: str | bytes) -> bytes:
@@ -65,14 +56,6 @@ def u8(n: int) -> bytes:
 
 def u64(n: int) -> bytes:
     return b"\xcf" + struct.pack(">Q", n)
-
-
-def map_header(n: int) -> bytes:
-    if n <= 15:
-        return bytes([0x80 | n])
-    if n <= 0xFFFF:
-        return b"\xde" + struct.pack(">H", n)
-    return b"\xdf" + struct.pack(">I", n)
 
 
 def frame(*entries: tuple[str | bytes, bytes]) -> bytes:

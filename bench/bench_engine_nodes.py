@@ -10,8 +10,6 @@ id; the engine call also checks the graph and releases the interpreter lock.
 from __future__ import annotations
 
 import argparse
-import contextlib
-import os
 import sqlite3
 import statistics
 import time
@@ -20,22 +18,11 @@ import msgpack
 
 from orvane.engine import Engine
 
+from bench_support import quiet_stderr
+
 
 def blobs(n: int) -> list[tuple[str, bytes]]:
     return [(f"node-{i}", msgpack.packb({"name": f"n{i}", "rank": i, "tags": ["a", "b"]})) for i in range(n)]
-
-
-@contextlib.contextmanager
-def quiet_stderr():
-    """The engine writes its in-memory warning straight to file descriptor 2."""
-    saved = os.dup(2)
-    with open(os.devnull, "w") as null:
-        os.dup2(null.fileno(), 2)
-    try:
-        yield
-    finally:
-        os.dup2(saved, 2)
-        os.close(saved)
 
 
 def run_engine(items):

@@ -45,7 +45,6 @@ when that can be loaded.
 from __future__ import annotations
 
 import argparse
-import contextlib
 import ctypes
 import gc
 import json
@@ -60,6 +59,8 @@ from collections.abc import Callable
 
 import msgpack
 import numpy as np
+
+from bench_support import array_header, map_header, quiet_stderr, text
 
 MIB = 1 << 20
 
@@ -221,33 +222,6 @@ def check_texts(colliding: list[str], plain: list[str]) -> str:
 NIL = b"\xc0"
 
 
-def text(data: str | bytes) -> bytes:
-    raw = data.encode() if isinstance(data, str) else data
-    if len(raw) <= 31:
-        return bytes([0xA0 | len(raw)]) + raw
-    if len(raw) <= 0xFF:
-        return b"\xd9" + struct.pack(">B", len(raw)) + raw
-    if len(raw) <= 0xFFFF:
-        return b"\xda" + struct.pack(">H", len(raw)) + raw
-    return b"\xdb" + struct.pack(">I", len(raw)) + raw
-
-
-def map_header(n: int) -> bytes:
-    if n <= 15:
-        return bytes([0x80 | n])
-    if n <= 0xFFFF:
-        return b"\xde" + struct.pack(">H", n)
-    return b"\xdf" + struct.pack(">I", n)
-
-
-def array_header(n: int) -> bytes:
-    if n <= 15:
-        return bytes([0x90 | n])
-    if n <= 0xFFFF:
-        return b"\xdc" + struct.pack(">H", n)
-    return b"\xdd" + struct.pack(">I", n)
-
-
 def bin32_header(n: int) -> bytes:
     return b"\xc6" + struct.pack(">I", n)
 
@@ -295,19 +269,6 @@ def payload_frame(keys: list[str]) -> bytes:
 
 def live_ids_frame(ids: list[str]) -> bytes:
     return ingest_frame(mode="reconcile", authoritative_live_ids=[{"stream": "orders", "record_id": i} for i in ids])
-
-
-@contextlib.contextmanager
-def quiet_stderr():
-    """The engine writes its in-memory warning straight to file descriptor 2."""
-    saved = os.dup(2)
-    with open(os.devnull, "w") as null:
-        os.dup2(null.fileno(), 2)
-    try:
-        yield
-    finally:
-        os.dup2(saved, 2)
-        os.close(saved)
 
 
 def timed_call(fn: Callable[[], object]) -> float:

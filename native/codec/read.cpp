@@ -142,29 +142,29 @@ bool takes_bytes(K k) {
   return k == K::Bin || k == K::RecordBytes || k == K::Opt || k == K::Json || k == K::PlainJson || k == K::Custom;
 }
 
-// Keeps a run of canonical bytes written in place of a list's elements.
-void keep_run(mp::Writer& w, Node& out, Ctx& c) {
+// Reads a list's elements and writes each at once: the list is kept as that run
+// of canonical bytes (Node::Raw), and an element's nodes are gone before the
+// next one is read. `expected` is the run's size where it is known.
+bool read_as_run(const Type& elem, Value& v, Node& out, Ctx& c, std::size_t expected = 0) {
+  mp::Writer w;
+  w.out.reserve(expected);
+  w.array_header(v.seq_len());
+  if (!for_each_item(v, [&](Value& item) {
+        Node x;
+        if (!read(elem, item, x, c)) return false;
+        write(w, x);
+        return true;
+      }))
+    return false;
   c.unwritable |= w.failed;
   out.t = Node::Raw;
   out.s = c.keep(std::move(w.out));
+  return true;
 }
 
 bool read_seq_of(const Type& elem, Value& v, Node& out, Ctx& c) {
-  if (c.write_through && c.watchers == 0 && v.seq_len() != 0) {
-    // Nothing will look at the elements again: each is written as it is read,
-    // and its nodes are gone before the next one is read.
-    mp::Writer w;
-    w.array_header(v.seq_len());
-    if (!for_each_item(v, [&](Value& item) {
-          Node x;
-          if (!read(elem, item, x, c)) return false;
-          write(w, x);
-          return true;
-        }))
-      return false;
-    keep_run(w, out, c);
-    return true;
-  }
+  // Where nothing will look at the elements again, they are written as read.
+  if (c.write_through && c.watchers == 0 && v.seq_len() != 0) return read_as_run(elem, v, out, c);
   out.t = Node::Arr;
   out.kids.resize(v.seq_len());
   std::size_t k = 0;
@@ -293,18 +293,7 @@ bool plain_number(const Type& t) {
 // take a node per number. Each element is read and written as on its own.
 bool read_numbers(const Type& elem, Value& v, Node& out, Ctx& c) {
   const std::size_t each = elem.k == K::F64 ? 9 : elem.k == K::F32 ? 5 : 2;  // exact for floats
-  mp::Writer w;
-  w.out.reserve(5 + each * v.seq_len());
-  w.array_header(v.seq_len());
-  Node x;
-  if (!for_each_item(v, [&](Value& item) {
-        if (!read(elem, item, x, c)) return false;
-        write(w, x);
-        return true;
-      }))
-    return false;
-  keep_run(w, out, c);
-  return true;
+  return read_as_run(elem, v, out, c, 5 + each * v.seq_len());
 }
 
 bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {

@@ -1,0 +1,49 @@
+"""What the benchmark scripts share: MessagePack spelled byte by byte (so a frame holds exactly
+the forms a benchmark means to send), and silencing the engine's one line on standard error."""
+
+from __future__ import annotations
+
+import contextlib
+import os
+import struct
+
+
+def text(data: str | bytes) -> bytes:
+    """A str in its shortest form."""
+    raw = data.encode() if isinstance(data, str) else data
+    if len(raw) <= 31:
+        return bytes([0xA0 | len(raw)]) + raw
+    if len(raw) <= 0xFF:
+        return b"\xd9" + struct.pack(">B", len(raw)) + raw
+    if len(raw) <= 0xFFFF:
+        return b"\xda" + struct.pack(">H", len(raw)) + raw
+    return b"\xdb" + struct.pack(">I", len(raw)) + raw
+
+
+def map_header(n: int) -> bytes:
+    if n <= 15:
+        return bytes([0x80 | n])
+    if n <= 0xFFFF:
+        return b"\xde" + struct.pack(">H", n)
+    return b"\xdf" + struct.pack(">I", n)
+
+
+def array_header(n: int) -> bytes:
+    if n <= 15:
+        return bytes([0x90 | n])
+    if n <= 0xFFFF:
+        return b"\xdc" + struct.pack(">H", n)
+    return b"\xdd" + struct.pack(">I", n)
+
+
+@contextlib.contextmanager
+def quiet_stderr():
+    """The engine writes its in-memory warning straight to file descriptor 2."""
+    saved = os.dup(2)
+    with open(os.devnull, "w") as null:
+        os.dup2(null.fileno(), 2)
+    try:
+        yield
+    finally:
+        os.dup2(saved, 2)
+        os.close(saved)
