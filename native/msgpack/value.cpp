@@ -51,13 +51,15 @@ bool read_len(Reader& r, std::uint8_t m, std::uint64_t& n, Err& e) {
 namespace {
 
 // Reads the scalar behind marker `m` into `v`; containers and extensions are left to the caller.
-bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e) {
+// `classify`: whether a str is told apart from bytes by its UTF-8 (a value that is only
+// passed over needs no such look at its text).
+bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e, bool classify = true) {
   std::uint64_t x = 0;
   if (m <= 0x7f) { v.kind = Value::U8; v.u = m; return true; }
   if (m >= 0xe0) { v.kind = Value::I8; v.i = static_cast<std::int8_t>(m); return true; }
   if (is_str_marker(m) || is_bin_marker(m)) {
     if (!read_len(r, m, x, e) || !r.payload(x, v.s, e)) return false;
-    v.kind = is_bin_marker(m) || !is_utf8(v.s) ? Value::Bytes : Value::Str;
+    v.kind = is_bin_marker(m) || (classify && !is_utf8(v.s)) ? Value::Bytes : Value::Str;
     v.from_str = v.kind == Value::Bytes && is_str_marker(m);
     return true;
   }
@@ -82,19 +84,10 @@ bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e) {
   return e.fail(wrong_marker(m));  // not reached for containers: callers dispatch them first
 }
 
-// Passes over the scalar behind marker `m` with the refusals of `decode_scalar`.
+// Passes over the scalar behind marker `m`: `decode_scalar` into a value that is dropped.
 bool skip_scalar(Reader& r, std::uint8_t m, Err& e) {
-  std::uint64_t x = 0;
-  if (m <= 0x7f || m >= 0xe0 || m == 0xc0 || m == 0xc2 || m == 0xc3) return true;
-  if (is_str_marker(m) || is_bin_marker(m)) {
-    std::string_view payload;
-    return read_len(r, m, x, e) && r.payload(x, payload, e);
-  }
-  if (m == 0xca) return r.be(4, x, e);
-  if (m == 0xcb) return r.be(8, x, e);
-  if (m >= 0xcc && m <= 0xcf) return r.be(1u << (m - 0xcc), x, e);
-  if (m >= 0xd0 && m <= 0xd3) return r.be(1u << (m - 0xd0), x, e);
-  return e.fail(wrong_marker(m));
+  Value dropped;
+  return decode_scalar(r, m, dropped, e, false);
 }
 
 // Reads an extension's type byte and data: held as a newtype around [type, data]

@@ -7,8 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "msgpack/keyed_hash.hpp"
+
 namespace ov::engine {
 namespace {
+
+using ov::mp::siphash13;
 
 // Reference values below were computed with this stand-alone Python model of
 // SipHash-1-3 (zero keys) and of the filter's hashing, written from the

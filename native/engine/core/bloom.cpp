@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "msgpack/keyed_hash.hpp"
+
 namespace ov::engine {
 namespace {
 

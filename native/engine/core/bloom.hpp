@@ -13,13 +13,7 @@
 #include <shared_mutex>
 #include <string_view>
 
-#include "msgpack/keyed_hash.hpp"
-
 namespace ov::engine {
-
-// SipHash-1-3 of `data` under the keys (k0, k1); the one implementation, shared
-// with the keyed hash of the hash tables.
-using ov::mp::siphash13;
 
 class NodeBloomFilter {
  public:
