@@ -77,6 +77,10 @@ std::string expecting(const Record& r);
 // Writes a canonical tree. Fails only when a count does not fit its header.
 void write(ov::mp::Writer& w, const Node& n);
 
+// Makes `out` the bytes `w` wrote (Node::Raw, kept in `c`'s arena), for a value
+// written as it was read; a failed write marks the tree unwritable.
+void keep_written(ov::mp::Writer& w, Node& out, Ctx& c);
+
 // The default value of a type (a missing field with a default).
 void make_default(const Type& t, Node& out);
 

@@ -156,9 +156,7 @@ bool read_as_run(const Type& elem, Value& v, Node& out, Ctx& c, std::size_t expe
         return true;
       }))
     return false;
-  c.unwritable |= w.failed;
-  out.t = Node::Raw;
-  out.s = c.keep(std::move(w.out));
+  keep_written(w, out, c);
   return true;
 }
 

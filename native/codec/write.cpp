@@ -118,4 +118,10 @@ void write(Writer& w, const Node& n) {
   }
 }
 
+void keep_written(Writer& w, Node& out, Ctx& c) {
+  c.unwritable |= w.failed;
+  out.t = Node::Raw;
+  out.s = c.keep(std::move(w.out));
+}
+
 }  // namespace ov::codec

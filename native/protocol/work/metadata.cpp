@@ -2,8 +2,7 @@
 // bucket, metadata bytes). Every key of the request must be present; the
 // nullable ones carry nil for none. The metadata bytes are opaque and written as
 // an array with one integer per byte, never as a bin.
-#include "codec/node.hpp"
-#include "msgpack/writer.hpp"
+#include "codec/codec.hpp"
 #include "protocol/capacity/capacity.hpp"
 #include "protocol/work/work.hpp"
 
@@ -22,9 +21,7 @@ bool bytes_as_list(Node& value, Ctx& c) {
   w.out.reserve(5 + 2 * value.s.size());
   w.array_header(value.s.size());
   for (const char b : value.s) w.uint(static_cast<unsigned char>(b));
-  c.unwritable |= w.failed;
-  value.t = Node::Raw;
-  value.s = c.keep(std::move(w.out));
+  keep_written(w, value, c);
   return true;
 }
 
