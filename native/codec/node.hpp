@@ -43,6 +43,16 @@ struct Node {
   std::vector<Node> kids;
 
   Node() : u(0) {}
+
+  // Makes the node as new, keeping the room of its kids (a node reused per element).
+  void clear() {
+    t = Nil;
+    variant = 0;
+    u = 0;
+    s = {};
+    rec = nullptr;
+    kids.clear();
+  }
 };
 static_assert(sizeof(Node) <= 64, "a node per value: keep it to one cache line");
 

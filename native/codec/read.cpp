@@ -144,13 +144,15 @@ bool takes_bytes(K k) {
 
 // Reads a list's elements and writes each at once: the list is kept as that run
 // of canonical bytes (Node::Raw), and an element's nodes are gone before the
-// next one is read. `expected` is the run's size where it is known.
+// next one is read (one node is reused, keeping the room of its kids). `expected`
+// is the run's size where it is known.
 bool read_as_run(const Type& elem, Value& v, Node& out, Ctx& c, std::size_t expected = 0) {
   mp::Writer w;
   w.out.reserve(expected);
   w.array_header(v.seq_len());
+  Node x;
   if (!for_each_item(v, [&](Value& item) {
-        Node x;
+        x.clear();
         if (!read(elem, item, x, c)) return false;
         write(w, x);
         return true;
@@ -160,9 +162,35 @@ bool read_as_run(const Type& elem, Value& v, Node& out, Ctx& c, std::size_t expe
   return true;
 }
 
+// Texts as the canonical array of str, written as a run (`through`) or as nodes.
+void texts_out(std::span<const std::string_view> texts, bool through, std::size_t expected, Node& out, Ctx& c) {
+  if (through) {
+    mp::Writer w;
+    w.out.reserve(expected);
+    w.array_header(texts.size());
+    for (const std::string_view text : texts) w.str(text);
+    keep_written(w, out, c);
+    return;
+  }
+  out.t = Node::Arr;
+  out.kids.resize(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    out.kids[k].t = Node::Str;
+    out.kids[k].s = texts[k];
+  }
+}
+
 bool read_seq_of(const Type& elem, Value& v, Node& out, Ctx& c) {
   // Where nothing will look at the elements again, they are written as read.
-  if (c.write_through && c.watchers == 0 && v.seq_len() != 0) return read_as_run(elem, v, out, c);
+  const bool through = c.write_through && c.watchers == 0 && v.seq_len() != 0;
+  if (v.packed && elem.k == K::Str && !elem.check) {
+    std::vector<std::string_view> texts;
+    if (packed_texts(v, texts)) {
+      texts_out(texts, through, 5 + v.s.size(), out, c);  // no text's canonical form is longer than its input
+      return true;
+    }
+  }
+  if (through) return read_as_run(elem, v, out, c);
   out.t = Node::Arr;
   out.kids.resize(v.seq_len());
   std::size_t k = 0;
@@ -172,17 +200,24 @@ bool read_seq_of(const Type& elem, Value& v, Node& out, Ctx& c) {
 // A fixed group of values (tuple or array) from a sequence.
 bool read_fixed(const Type& t, Value& v, Node& out, Ctx& c) {
   const std::uint32_t n = t.k == K::Tuple ? static_cast<std::uint32_t>(t.subs.size()) : t.n;
-  const std::string exp = t.k == K::Tuple ? with_number("a tuple of size ", n) : with_number("an array of length ", n);
+  const auto expected = [&] {
+    return t.k == K::Tuple ? with_number("a tuple of size ", n) : with_number("an array of length ", n);
+  };
   stream_bytes_as_list(v, n, c);
-  if (v.kind != Value::Seq) return c.err.fail(invalid_type(unexpected(v), exp));
-  unpack(v);
+  if (v.kind != Value::Seq) return c.err.fail(invalid_type(unexpected(v), expected()));
   out.t = Node::Arr;
   out.kids.resize(n);
-  for (std::uint32_t k = 0; k < n; ++k) {
-    if (k >= v.items.size()) return c.err.fail(invalid_length(k, exp));
-    if (!read(t.k == K::Tuple ? *t.subs[k] : *t.sub, v.items[k], out.kids[k], c)) return false;
-  }
-  if (v.items.size() > n) return c.err.fail(leftover_elements(v.items.size(), n, c));
+  std::uint32_t k = 0;
+  bool failed = false;
+  for_each_item(v, [&](Value& item) {
+    if (k == n) return false;  // elements left over: refused below
+    if (!read(t.k == K::Tuple ? *t.subs[k] : *t.sub, item, out.kids[k], c)) return !(failed = true);
+    ++k;
+    return true;
+  });
+  if (failed) return false;
+  if (k < n) return c.err.fail(invalid_length(k, expected()));
+  if (v.seq_len() > n) return c.err.fail(leftover_elements(v.seq_len(), n, c));
   return true;
 }
 
@@ -288,8 +323,17 @@ bool plain_number(const Type& t) {
 
 // A list of such numbers (the list unchecked too) is written as it is read, as
 // one run of canonical bytes: long numeric lists and matrix rows would otherwise
-// take a node per number. Each element is read and written as on its own.
+// take a node per number. A packed list goes through the tight loop of its
+// element kind; the general path reads and writes each element as on its own.
 bool read_numbers(const Type& elem, Value& v, Node& out, Ctx& c) {
+  if (v.packed) {
+    mp::Writer w;
+    w.out.reserve(packed_numbers_bound(elem.k, v));
+    if (packed_numbers(elem.k, v, w)) {
+      keep_written(w, out, c);
+      return true;
+    }
+  }
   const std::size_t each = elem.k == K::F64 ? 9 : elem.k == K::F32 ? 5 : 2;  // exact for floats
   return read_as_run(elem, v, out, c, 5 + each * v.seq_len());
 }
@@ -361,19 +405,18 @@ bool read_kind(const Type& t, Value& v, Node& out, Ctx& c) {
       if (v.kind != Value::Seq) return e.fail(invalid_type(unexpected(v), "a sequence"));
       // Ascending byte order, each text once: one sort and one pass, never an
       // insert per element (sets of many thousands of texts are accepted).
-      std::vector<std::string_view> texts(v.seq_len());
-      std::size_t at = 0;
-      if (!for_each_item(v, [&](const Value& x) { return read_text(x, texts[at++], e); })) return false;
+      std::vector<std::string_view> texts;
+      if (!v.packed || !packed_texts(v, texts)) {
+        texts.assign(v.seq_len(), {});
+        std::size_t at = 0;
+        if (!for_each_item(v, [&](const Value& x) { return read_text(x, texts[at++], e); })) return false;
+      }
       // Input already in order (a canonical set sent again) is not sorted again.
       const auto less = [](std::string_view a, std::string_view b) { return bytes_less(a, b); };  // inlined
       if (!std::is_sorted(texts.begin(), texts.end(), less)) sort_texts(texts);
       texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-      out.t = Node::Arr;
-      out.kids.resize(texts.size());
-      for (std::size_t k = 0; k < texts.size(); ++k) {
-        out.kids[k].t = Node::Str;
-        out.kids[k].s = texts[k];
-      }
+      // A run only when not empty: an empty set stays a node that skip rules recognise.
+      texts_out(texts, c.write_through && c.watchers == 0 && !texts.empty(), 5 + v.s.size(), out, c);
       return true;
     }
     case K::StrMap: {

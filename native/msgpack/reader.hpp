@@ -57,6 +57,8 @@ class Reader {
     return true;
   }
   void leave() { ++depth_; }
+  // Whether one more container could be entered now.
+  bool can_enter() const { return depth_ > 1; }
 
   // Slots to reserve for a container of `n` elements being read: at most the
   // bytes left (each element takes one at least) less the slots already granted

@@ -1,6 +1,7 @@
 #include "msgpack/value.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "msgpack/text.hpp"
@@ -113,17 +114,69 @@ bool decode_ext(Reader& r, std::uint8_t m, Value* v, Err& e) {
   return true;
 }
 
-// Passes over one element of a list that may stay packed: a scalar or an empty
-// container. False for any other element, and on a fault, which the full
-// decode then meets again and reports.
-bool pass_flat(Reader& r, Err& scratch) {
-  std::uint8_t m = 0;
-  if (!r.marker(m, scratch) || is_ext_marker(m)) return false;
-  if (!is_map_marker(m) && !is_array_marker(m)) return skip_scalar(r, m, scratch);
-  std::uint64_t n = 0;
-  if (!read_len(r, m, n, scratch) || n != 0 || !r.enter(scratch)) return false;
-  r.leave();
-  return true;
+// The bytes that follow the marker of a scalar of fixed size (its payload); -1 for
+// every other marker: texts, bytes, containers, extensions and the reserved 0xc1.
+constexpr std::array<std::int8_t, 256> kFixedPayload = [] {
+  std::array<std::int8_t, 256> t{};
+  t.fill(-1);
+  for (int m = 0x00; m <= 0x7f; ++m) t[m] = 0;  // positive fixint
+  for (int m = 0xe0; m <= 0xff; ++m) t[m] = 0;  // negative fixint
+  t[0xc0] = t[0xc2] = t[0xc3] = 0;              // nil, false, true
+  t[0xca] = 4; t[0xcb] = 8;
+  t[0xcc] = 1; t[0xcd] = 2; t[0xce] = 4; t[0xcf] = 8;
+  t[0xd0] = 1; t[0xd1] = 2; t[0xd2] = 4; t[0xd3] = 8;
+  return t;
+}();
+
+constexpr std::size_t kNotFlat = SIZE_MAX;
+
+std::uint64_t load_be(const std::uint8_t* p, unsigned n) {
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The byte length of the `n` elements at the start of `in` when every one is
+// flat, a scalar or an empty container (one that the depth budget can still
+// enter: `may_enter`); kNotFlat as soon as one is not, or is faulty, which the
+// full decode then meets again and reports.
+std::size_t flat_length(std::string_view in, std::uint64_t n, bool may_enter) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(in.data());
+  const auto* const start = p;
+  const auto* const end = p + in.size();
+  for (; n != 0; --n) {
+    if (p == end) return kNotFlat;
+    const std::uint8_t m = *p++;
+    std::size_t len = 0;  // payload bytes after the marker and its length or count
+    if (const int fixed = kFixedPayload[m]; fixed >= 0) {
+      len = static_cast<std::size_t>(fixed);
+    } else if ((m & 0xe0) == 0xa0) {
+      len = m & 0x1f;
+    } else {
+      unsigned width = 0;  // bytes of the length or count that follows the marker
+      bool container = false;
+      switch (m) {
+        case 0xc4: case 0xd9: width = 1; break;
+        case 0xc5: case 0xda: width = 2; break;
+        case 0xc6: case 0xdb: width = 4; break;
+        case 0x80: case 0x90: container = true; break;
+        case 0xdc: case 0xde: width = 2; container = true; break;
+        case 0xdd: case 0xdf: width = 4; container = true; break;
+        default: return kNotFlat;
+      }
+      if (static_cast<std::size_t>(end - p) < width) return kNotFlat;
+      const std::uint64_t count = load_be(p, width);
+      p += width;
+      if (container) {
+        if (count != 0 || !may_enter) return kNotFlat;
+      } else {
+        len = static_cast<std::size_t>(count);
+      }
+    }
+    if (static_cast<std::size_t>(end - p) < len) return kNotFlat;
+    p += len;
+  }
+  return static_cast<std::size_t>(p - start);
 }
 
 }  // namespace
@@ -136,17 +189,12 @@ bool decode_value(Reader& r, Value& v, Err& e) {
   std::uint64_t n = 0;
   if (!read_len(r, m, n, e) || !r.enter(e)) return false;
   v.kind = map ? Value::Map : Value::Seq;
-  if (!map && n != 0) {
-    // Packed when every element is flat; otherwise decoded from the start again.
-    Reader probe = r;
-    Err scratch;
-    std::uint64_t k = 0;
-    while (k < n && pass_flat(probe, scratch)) ++k;
-    if (k == n) {
+  if (!map && n != 0) {  // packed when every element is flat
+    const std::size_t len = flat_length(std::string_view(r.here(), r.remaining()), n, r.can_enter());
+    if (len != kNotFlat) {
       v.packed = true;
       v.u = n;
-      v.s = std::string_view(r.here(), static_cast<std::size_t>(probe.here() - r.here()));
-      r = probe;
+      r.payload(len, v.s, e);
       r.leave();
       return true;
     }
@@ -180,12 +228,24 @@ bool skip_value(Reader& r, Err& e) {
   return true;
 }
 
+void decode_item(Reader& r, Value& v) {
+  Err unused;  // the elements were checked when the list was packed
+  std::uint8_t m = 0;
+  r.marker(m, unused);
+  if (!is_map_marker(m) && !is_array_marker(m)) {
+    decode_scalar(r, m, v, unused);
+    return;
+  }
+  std::uint64_t n = 0;  // an empty container
+  read_len(r, m, n, unused);
+  v.kind = is_map_marker(m) ? Value::Map : Value::Seq;
+}
+
 void unpack(Value& v) {
   if (!v.packed) return;
   std::vector<Value> items(static_cast<std::size_t>(v.u));
   Reader r(v.s);
-  Err unused;  // checked when packed
-  for (Value& x : items) decode_value(r, x, unused);
+  for (Value& x : items) decode_item(r, x);
   v.items = std::move(items);
   v.packed = false;
   v.s = {};

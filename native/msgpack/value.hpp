@@ -88,6 +88,9 @@ bool decode_value(Reader& r, Value& out, Err& e);
 // or dropped.
 bool skip_value(Reader& r, Err& e);
 
+// Decodes the next element of a packed list's bytes (checked when the list was packed).
+void decode_item(Reader& r, Value& v);
+
 // Turns a packed Seq into one holding its elements (nothing else changes).
 void unpack(Value& v);
 
@@ -102,10 +105,9 @@ bool for_each_item(Value& v, F&& visit) {
     return true;
   }
   Reader r(v.s);
-  Err unused;  // the elements were checked when the list was packed
   for (std::uint64_t k = 0; k < v.u; ++k) {
     Value x;
-    decode_value(r, x, unused);
+    decode_item(r, x);
     if (!visit(x)) return false;
   }
   return true;

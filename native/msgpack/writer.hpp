@@ -21,10 +21,50 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace ov::mp {
+
+// Big-endian stores of 2, 4 and 8 bytes at `q`.
+inline void store_be16(char* q, std::uint16_t v) { v = __builtin_bswap16(v); std::memcpy(q, &v, 2); }
+inline void store_be32(char* q, std::uint32_t v) { v = __builtin_bswap32(v); std::memcpy(q, &v, 4); }
+inline void store_be64(char* q, std::uint64_t v) { v = __builtin_bswap64(v); std::memcpy(q, &v, 8); }
+
+// The canonical encodings of a number, stored at `q` (room for 9 bytes); each
+// returns the end of what it stored. Integers take their smallest form, floats
+// their own width.
+inline char* put_uint(char* q, std::uint64_t v) {
+  if (v <= 0x7f) { *q = static_cast<char>(v); return q + 1; }
+  if (v <= 0xff) { q[0] = static_cast<char>(0xcc); q[1] = static_cast<char>(v); return q + 2; }
+  if (v <= 0xffff) { q[0] = static_cast<char>(0xcd); store_be16(q + 1, static_cast<std::uint16_t>(v)); return q + 3; }
+  if (v <= 0xffffffffu) { q[0] = static_cast<char>(0xce); store_be32(q + 1, static_cast<std::uint32_t>(v)); return q + 5; }
+  q[0] = static_cast<char>(0xcf);
+  store_be64(q + 1, v);
+  return q + 9;
+}
+inline char* put_sint(char* q, std::int64_t v) {
+  if (v >= 0) return put_uint(q, static_cast<std::uint64_t>(v));
+  const auto u = static_cast<std::uint64_t>(v);
+  if (v >= -32) { *q = static_cast<char>(u); return q + 1; }
+  if (v >= -128) { q[0] = static_cast<char>(0xd0); q[1] = static_cast<char>(u); return q + 2; }
+  if (v >= -32768) { q[0] = static_cast<char>(0xd1); store_be16(q + 1, static_cast<std::uint16_t>(u)); return q + 3; }
+  if (v >= INT32_MIN) { q[0] = static_cast<char>(0xd2); store_be32(q + 1, static_cast<std::uint32_t>(u)); return q + 5; }
+  q[0] = static_cast<char>(0xd3);
+  store_be64(q + 1, u);
+  return q + 9;
+}
+inline char* put_f32_bits(char* q, std::uint32_t bits) {
+  q[0] = static_cast<char>(0xca);
+  store_be32(q + 1, bits);
+  return q + 5;
+}
+inline char* put_f64_bits(char* q, std::uint64_t bits) {
+  q[0] = static_cast<char>(0xcb);
+  store_be64(q + 1, bits);
+  return q + 9;
+}
 
 class Writer {
  public:
@@ -49,25 +89,11 @@ class Writer {
 
   void nil() { if (room(1)) byte(0xc0); }
   void boolean(bool v) { if (room(1)) byte(v ? 0xc3 : 0xc2); }
-  void uint(std::uint64_t v) {
-    if (v <= 0x7f) { if (room(1)) byte(static_cast<std::uint8_t>(v)); }
-    else if (v <= 0xff) { if (room(2)) { byte(0xcc); be(v, 1); } }
-    else if (v <= 0xffff) { if (room(3)) { byte(0xcd); be(v, 2); } }
-    else if (v <= 0xffffffffu) { if (room(5)) { byte(0xce); be(v, 4); } }
-    else if (room(9)) { byte(0xcf); be(v, 8); }
-  }
-  void sint(std::int64_t v) {
-    if (v >= 0) return uint(static_cast<std::uint64_t>(v));
-    const auto u = static_cast<std::uint64_t>(v);
-    if (v >= -32) { if (room(1)) byte(static_cast<std::uint8_t>(u)); }
-    else if (v >= -128) { if (room(2)) { byte(0xd0); be(u, 1); } }
-    else if (v >= -32768) { if (room(3)) { byte(0xd1); be(u, 2); } }
-    else if (v >= INT32_MIN) { if (room(5)) { byte(0xd2); be(u, 4); } }
-    else if (room(9)) { byte(0xd3); be(u, 8); }
-  }
+  void uint(std::uint64_t v) { fixed(put_uint, v); }
+  void sint(std::int64_t v) { fixed(put_sint, v); }
   void f32(float v) { f32_bits(std::bit_cast<std::uint32_t>(v)); }
-  void f32_bits(std::uint32_t bits) { if (room(5)) { byte(0xca); be(bits, 4); } }
-  void f64(double v) { if (room(9)) { byte(0xcb); be(std::bit_cast<std::uint64_t>(v), 8); } }
+  void f32_bits(std::uint32_t bits) { fixed(put_f32_bits, bits); }
+  void f64(double v) { fixed(put_f64_bits, std::bit_cast<std::uint64_t>(v)); }
   void str(std::string_view s) { if (header(s.size(), 0xa0, 31, 0xd9, 0xda, 0xdb)) raw(s); }
   void bin(std::string_view s) { if (header(s.size(), 0, 0, 0xc4, 0xc5, 0xc6)) raw(s); }
   void array_header(std::uint64_t n) { header(n, 0x90, 15, 0, 0xdc, 0xdd); }
@@ -92,6 +118,13 @@ class Writer {
     return false;
   }
   void byte(std::uint8_t b) { out.push_back(static_cast<char>(b)); }
+  // One number in its canonical encoding, taken whole or refused whole.
+  template <class V>
+  void fixed(char* (*put)(char*, V), V v) {
+    char buf[9];
+    const auto n = static_cast<std::size_t>(put(buf, v) - buf);
+    if (room(n)) out.append(buf, n);
+  }
   // One append of the `n` bytes, not one per byte (long lists of numbers are written this way).
   void be(std::uint64_t v, unsigned n) {
     char buf[8];
