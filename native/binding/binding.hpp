@@ -65,11 +65,14 @@ void add_note_processing(const char* param);
 PyObject* abort_type();
 PyObject* raise_abort(const char* message);
 
-// Releases the interpreter lock for the lifetime of the object.
+// Releases the interpreter lock for the lifetime of the object (if `release`:
+// for work too short to let another thread run, keeping the lock is cheaper).
 class Unlocked {
  public:
-  Unlocked() : state_(PyEval_SaveThread()) {}
-  ~Unlocked() { PyEval_RestoreThread(state_); }
+  explicit Unlocked(bool release = true) : state_(release ? PyEval_SaveThread() : nullptr) {}
+  ~Unlocked() {
+    if (state_) PyEval_RestoreThread(state_);
+  }
   Unlocked(const Unlocked&) = delete;
   Unlocked& operator=(const Unlocked&) = delete;
 

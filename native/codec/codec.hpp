@@ -25,6 +25,11 @@ bool read_enum(const Enum& en, Value& v, Node& out, Ctx& c);
 // A record from the entries of a map (keys and values interleaved).
 bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c);
 
+// Fills `slots` (a power of two of them, at least twice as many as variants)
+// with an open-addressed hash table of the positions of `variants` by wire name:
+// an enumeration's `by_name`.
+void index_by_name(std::span<const Variant> variants, std::span<std::uint16_t> slots);
+
 // The variant named by an identifier value: text, bytes, or an index held as
 // positive fixint, uint 8 or uint 64 (`any_width`: an unsigned integer of any width).
 bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, ov::mp::Err& e, bool any_width = false);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,7 @@ static_assert(sizeof(Node) <= 64, "a node per value: keep it to one cache line")
 // readers had to assemble themselves (a byte payload sent as a list of integers).
 struct Ctx {
   ov::mp::Err err;
-  std::deque<std::string> arena;
+  std::optional<std::deque<std::string>> arena;
   // The byte-stream intake: the values were decoded whole from one MessagePack
   // input for this reader alone, not buffered for a request's record. The stream
   // rules then hold where they differ from the buffered ones:
@@ -82,7 +83,10 @@ struct Ctx {
   unsigned watchers = 0;     // checks and hooks around the value being read, which will look at it
   bool unwritable = false;   // a run of written elements failed (a count past its header)
 
-  std::string_view keep(std::string s) { return arena.emplace_back(std::move(s)); }
+  std::string_view keep(std::string s) {
+    if (!arena) arena.emplace();  // made at the first use: most decodes keep nothing
+    return arena->emplace_back(std::move(s));
+  }
 };
 
 // Counts a check or hook that will look at the value read in its scope.

@@ -1,4 +1,7 @@
 // Reading enumerations in their three representations: external, internal, adjacent.
+#include <algorithm>
+#include <cstring>
+
 #include "codec/codec.hpp"
 #include "codec/read_support.hpp"
 #include "msgpack/text.hpp"
@@ -235,11 +238,53 @@ bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint16_t kFreeSlot = 0xffff;
+
+// A hash of a name from its length and its first and last eight bytes, which
+// tell the variants of an enumeration apart well enough for a table at most
+// half full.
+std::size_t name_hash(std::string_view s) {
+  std::uint64_t head = 0, tail = 0;
+  std::memcpy(&head, s.data(), std::min<std::size_t>(s.size(), 8));
+  if (s.size() > 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);
+  const std::uint64_t h = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ s.size();
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+// The position of the variant whose wire name is `name`, or -1.
+std::int64_t find_variant(const Enum& en, std::string_view name) {
+  if (!en.by_name.empty()) {
+    const std::size_t mask = en.by_name.size() - 1;
+    for (std::size_t i = name_hash(name) & mask; en.by_name[i] != kFreeSlot; i = (i + 1) & mask)
+      if (en.variants[en.by_name[i]].wire == name) return en.by_name[i];
+    return -1;
+  }
+  for (std::size_t k = 0; k < en.variants.size(); ++k)
+    if (en.variants[k].wire == name) return static_cast<std::int64_t>(k);
+  return -1;
+}
+
+}  // namespace
+
+void index_by_name(std::span<const Variant> variants, std::span<std::uint16_t> slots) {
+  const std::size_t mask = slots.size() - 1;
+  std::fill(slots.begin(), slots.end(), kFreeSlot);
+  for (std::size_t k = 0; k < variants.size(); ++k) {
+    std::size_t i = name_hash(variants[k].wire) & mask;
+    while (slots[i] != kFreeSlot) i = (i + 1) & mask;
+    slots[i] = static_cast<std::uint16_t>(k);
+  }
+}
+
 bool read_variant_id(const Enum& en, const Value& id, std::uint32_t& index, Err& e, bool any_width) {
   const std::size_t n = en.variants.size();
   if (id.is_text() || id.is_bytes()) {
-    for (std::size_t k = 0; k < n; ++k)
-      if (en.variants[k].wire == id.s) { index = static_cast<std::uint32_t>(k); return true; }
+    if (const std::int64_t k = find_variant(en, id.s); k >= 0) {
+      index = static_cast<std::uint32_t>(k);
+      return true;
+    }
     const std::string shown = id.is_text() ? std::string(id.s) : lossy_utf8(id.s);
     return e.fail(unknown_variant(shown, variant_names(en)));
   }

@@ -55,29 +55,6 @@ inline Num number_at(Byte m, const Byte*& p, std::uint64_t& x) {
   }
 }
 
-// Writes each element of a packed list through `put(q, kind, x)`, which stores
-// the canonical element at `q` and returns its end, or nullptr for an element
-// it does not take. Elements gather in a block on the stack, appended whole.
-template <class Put>
-bool number_loop(const Value& list, mp::Writer& w, Put put) {
-  char block[4096];
-  char* q = block;
-  const auto* p = reinterpret_cast<const Byte*>(list.s.data());
-  for (std::uint64_t k = 0; k < list.u; ++k) {
-    if (q > block + sizeof block - 9) {
-      w.raw({block, static_cast<std::size_t>(q - block)});
-      q = block;
-    }
-    std::uint64_t x = 0;
-    const Byte m = *p++;
-    const Num kind = number_at(m, p, x);
-    q = put(q, kind, x);
-    if (!q) return false;
-  }
-  w.raw({block, static_cast<std::size_t>(q - block)});
-  return true;
-}
-
 // Whether every element is the marker `m` followed by `width` bytes.
 bool all_of_form(const Value& list, Byte m, std::size_t width) {
   if (list.s.size() != list.u * (1 + width)) return false;
@@ -95,15 +72,48 @@ bool all_fixint(const Value& list) {
   return any <= 0x7f;
 }
 
+// Writes each element of a packed list through `element(p, q)`, which reads
+// the element at `p` (advancing it), stores its canonical form at `q` and
+// returns the end of it, or nullptr for an element it does not take. Elements
+// gather in a block on the stack, appended whole.
+template <class Element>
+bool number_loop(const Value& list, mp::Writer& w, Element element) {
+  char block[4096];
+  char* q = block;
+  const auto* p = reinterpret_cast<const Byte*>(list.s.data());
+  for (std::uint64_t k = 0; k < list.u; ++k) {
+    if (q > block + sizeof block - 9) {
+      w.raw({block, static_cast<std::size_t>(q - block)});
+      q = block;
+    }
+    q = element(p, q);
+    if (!q) return false;
+  }
+  w.raw({block, static_cast<std::size_t>(q - block)});
+  return true;
+}
+
+// The same for elements of any number form, each passed as
+// `put(q, kind, x)` (see number_at).
+template <class Put>
+bool any_form_loop(const Value& list, mp::Writer& w, Put put) {
+  return number_loop(list, w, [put](const Byte*& p, char* q) -> char* {
+    std::uint64_t x = 0;
+    const Byte m = *p++;
+    const Num kind = number_at(m, p, x);
+    return put(q, kind, x);
+  });
+}
+
 bool unsigned_run(const Value& list, std::uint64_t max, mp::Writer& w) {
-  return number_loop(list, w, [max](char* q, Num kind, std::uint64_t x) -> char* {
+  return any_form_loop(list, w, [max](char* q, Num kind, std::uint64_t x) -> char* {
     const bool taken = kind == Num::Unsigned || (kind == Num::Signed && static_cast<std::int64_t>(x) >= 0);
     return taken && x <= max ? mp::put_uint(q, x) : nullptr;
   });
 }
 
 bool signed_run(const Value& list, std::int64_t min, std::int64_t max, mp::Writer& w) {
-  return number_loop(list, w, [min, max](char* q, Num kind, std::uint64_t x) -> char* {
+  return any_form_loop(list, w, [min, max](char* q, Num kind, std::uint64_t x) -> char* {
     const auto i = static_cast<std::int64_t>(x);
     const bool taken = kind == Num::Signed || (kind == Num::Unsigned && i >= 0);
     return taken && i >= min && i <= max ? mp::put_sint(q, i) : nullptr;
@@ -113,7 +123,13 @@ bool signed_run(const Value& list, std::int64_t min, std::int64_t max, mp::Write
 // Any number, to the nearest 32-bit float: an integer straight to it, a 64-bit
 // float narrowed (double_to_f32_bits), a 32-bit float kept bit for bit.
 bool single_run(const Value& list, mp::Writer& w) {
-  return number_loop(list, w, [](char* q, Num kind, std::uint64_t x) -> char* {
+  if (all_of_form(list, 0xcb, 8))  // 64-bit floats throughout: narrowed with no dispatch
+    return number_loop(list, w, [](const Byte*& p, char* q) {
+      const std::uint64_t bits = load_be<std::uint64_t>(p + 1);
+      p += 9;
+      return mp::put_f32_bits(q, mp::double_to_f32_bits(std::bit_cast<double>(bits)));
+    });
+  return any_form_loop(list, w, [](char* q, Num kind, std::uint64_t x) -> char* {
     switch (kind) {
       case Num::Unsigned: return mp::put_f32_bits(q, std::bit_cast<std::uint32_t>(static_cast<float>(x)));
       case Num::Signed: return mp::put_f32_bits(q, std::bit_cast<std::uint32_t>(static_cast<float>(static_cast<std::int64_t>(x))));
@@ -126,7 +142,7 @@ bool single_run(const Value& list, mp::Writer& w) {
 
 // Any number, to a 64-bit float: a 32-bit float widened exactly (its NaN bits kept).
 bool double_run(const Value& list, mp::Writer& w) {
-  return number_loop(list, w, [](char* q, Num kind, std::uint64_t x) -> char* {
+  return any_form_loop(list, w, [](char* q, Num kind, std::uint64_t x) -> char* {
     switch (kind) {
       case Num::Unsigned: return mp::put_f64_bits(q, std::bit_cast<std::uint64_t>(static_cast<double>(x)));
       case Num::Signed: return mp::put_f64_bits(q, std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(x))));

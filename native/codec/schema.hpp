@@ -148,6 +148,10 @@ struct Enum {
   std::string_view content{};
   std::span<const Variant> variants;
   std::uint8_t flags = kEnumDenyUnknownKeys;
+  // Optionally, a hash table of the variants' positions by wire name
+  // (`index_by_name`): a name is then found in about one comparison, not by a
+  // pass over every variant (kept for an enumeration of hundreds of variants).
+  std::span<const std::uint16_t> by_name{};
 };
 
 // Builders for the common scalar kinds.

@@ -144,13 +144,25 @@ std::size_t flat_length(std::string_view in, std::uint64_t n, bool may_enter) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(in.data());
   const auto* const start = p;
   const auto* const end = p + in.size();
-  for (; n != 0; --n) {
+  while (n != 0) {
     if (p == end) return kNotFlat;
     const std::uint8_t m = *p++;
+    --n;
     std::size_t len = 0;  // payload bytes after the marker and its length or count
     if (const int fixed = kFixedPayload[m]; fixed >= 0) {
       len = static_cast<std::size_t>(fixed);
-    } else if ((m & 0xe0) == 0xa0) {
+      if (static_cast<std::size_t>(end - p) < len) return kNotFlat;
+      p += len;
+      // Elements in this same form (a list of numbers, usually) are stepped
+      // over at a fixed stride, with no look-up between them.
+      const std::size_t step = 1 + len;
+      while (n != 0 && static_cast<std::size_t>(end - p) >= step && *p == m) {
+        p += step;
+        --n;
+      }
+      continue;
+    }
+    if ((m & 0xe0) == 0xa0) {
       len = m & 0x1f;
     } else {
       unsigned width = 0;  // bytes of the length or count that follows the marker

@@ -105,6 +105,7 @@ bool read_frame(std::string_view frame, codec::Node& method, codec::Ctx& c) {
   if (!read_len(r, m, n, e) || !r.enter(e)) return false;
   std::array<bool, 4> seen{};
   std::vector<Pending> pending;
+  pending.reserve(2);  // a frame names `method`, and `params` if the operation has any
   int operation_entries = 0;  // entries named `method` or `params` so far
   for (std::uint64_t k = 0; k < n; ++k) {
     if (!r.marker(m, e)) return false;

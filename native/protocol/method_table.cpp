@@ -3,6 +3,8 @@
 // without parameters are unit variants; every other one names its params record.
 #include "protocol/method.hpp"
 
+#include <array>
+
 #include "protocol/access/access.hpp"
 #include "protocol/agent_library/agent_library.hpp"
 #include "protocol/analytics/analytics.hpp"
@@ -521,9 +523,18 @@ const Variant kVariants[kMethodCount] = {
     {"RetireSealedRecord", {}, S, nullptr, &decision::kRetireSealedRecord},
 };
 
+// The operations by name, for the look-up of a name among 466.
+std::array<std::uint16_t, 1024> name_index() {
+  std::array<std::uint16_t, 1024> slots{};
+  codec::index_by_name(kVariants, slots);
+  return slots;
+}
+const std::array<std::uint16_t, 1024> kByName = name_index();
+
 }  // namespace
 
-constinit const codec::Enum kMethod{"Method", codec::Repr::Adjacent, "method", "params", kVariants};
+constinit const codec::Enum kMethod{.name = "Method", .repr = codec::Repr::Adjacent, .tag = "method", .content = "params",
+                                    .variants = kVariants, .by_name = kByName};
 constinit const codec::Type t_method{codec::K::Method, nullptr, 0, {}, nullptr, &kMethod};
 
 }  // namespace ov::protocol

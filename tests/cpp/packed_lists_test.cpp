@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,23 @@ TEST(PackedNumberLists, EveryAcceptedFormInOneLongList) {
     items.push_back(H("c0"));
     same_both_ways(*list.type, list_of(items), std::string(list.name) + " ending in nil");
   }
+}
+
+TEST(PackedNumberLists, ListsOfOneFormThroughout) {
+  // Every value of each marker in one list (numbers of one form are read with no
+  // dispatch per element), past the loop's block of output, then one element more
+  // of another form.
+  std::map<char, std::vector<std::string>> by_marker;
+  for (const std::string& form : element_forms()) by_marker[form[0]].push_back(form);
+  for (const NumberList& list : kNumberLists)
+    for (const auto& [marker, same] : by_marker) {
+      const std::string what = std::string(list.name) + " of marker " + hex(std::string(1, marker));
+      std::vector<std::string> items;
+      while (items.size() < 1200) items.insert(items.end(), same.begin(), same.end());
+      same_both_ways(*list.type, list_of(items), what);
+      items.push_back(marker == '\x01' ? F64(1.0) : U(1));
+      same_both_ways(*list.type, list_of(items), what + " and one other");
+    }
 }
 
 TEST(PackedNumberLists, ListsAlreadyCanonicalAreWrittenAsTheyCame) {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kFrameParams[] = {"frame"};
 constexpr ov::py::Signature kCanonicalSig{"_canonical_request_body", kFrameParams, 1};
+constexpr std::size_t kUnlockedFrameBytes = 16 * 1024;
 
 PyObject* canonical_request_body(PyObject*, PyObject* args, PyObject* kwargs) {
   return ov::py::guard([&]() -> PyObject* {
@@ -27,7 +28,9 @@ PyObject* canonical_request_body(PyObject*, PyObject* args, PyObject* kwargs) {
     std::string out, error;
     bool ok = false;
     {
-      ov::py::Unlocked unlocked;  // `bytes` objects are immutable; the caller keeps `frame` alive
+      // `bytes` objects are immutable; the caller keeps `frame` alive. A small
+      // frame takes less time than handing the lock over and back.
+      ov::py::Unlocked unlocked(bytes.size() >= kUnlockedFrameBytes);
       ok = ov::protocol::canonical_request_body(bytes, out, error);
     }
     if (!ok) return ov::py::raise(PyExc_ValueError, error);
