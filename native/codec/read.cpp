@@ -544,13 +544,35 @@ bool default_field(const Field& f, Node& out, Ctx& c) {
   return decode_value(r, v, c.err) && read(*f.type, v, out, c);
 }
 
+// The fields of a record given so far: one bit each, inline for all but the
+// largest records (a record is read per element of many lists; no allocation).
+class FieldSet {
+ public:
+  explicit FieldSet(std::size_t n) : bits_(inline_) {
+    if (n > kInlineBits) {
+      heap_.resize((n + 63) / 64);
+      bits_ = heap_.data();
+    }
+  }
+  FieldSet(const FieldSet&) = delete;
+  FieldSet& operator=(const FieldSet&) = delete;
+  bool operator[](std::size_t k) const { return bits_[k / 64] >> (k % 64) & 1; }
+  void set(std::size_t k) { bits_[k / 64] |= std::uint64_t{1} << (k % 64); }
+
+ private:
+  static constexpr std::size_t kInlineBits = 256;
+  std::uint64_t inline_[kInlineBits / 64] = {};
+  std::vector<std::uint64_t> heap_;
+  std::uint64_t* bits_;
+};
+
 bool late(const Field& f) { return f.presence == Presence::RequiredLast || f.presence == Presence::DefaultLast; }
 
 // After the last entry: missing fields in declaration order (late fields
 // excepted), then the late fields' entries in their order (duplicate check,
 // value) and their absence, then a leftover key (`leftover` non-empty), then
 // the record's own check.
-bool finish_record(const Record& r, std::vector<bool>& seen, std::span<Value> kv, std::span<const std::size_t> late_at,
+bool finish_record(const Record& r, FieldSet& seen, std::span<Value> kv, std::span<const std::size_t> late_at,
                    const std::string& leftover, Node& out, Ctx& c) {
   for (std::size_t k = 0; k < r.fields.size(); ++k) {
     if (seen[k]) continue;
@@ -565,7 +587,7 @@ bool finish_record(const Record& r, std::vector<bool>& seen, std::span<Value> kv
     std::string unused;
     if (!identify_field(r, kv[at], idx, unused, c)) return false;
     if (seen[idx]) return c.err.fail(duplicate_field(r.fields[idx].name));
-    seen[idx] = true;
+    seen.set(idx);
     if (!read(*r.fields[idx].type, kv[at + 1], out.kids[idx], c)) return false;
   }
   for (std::size_t k = 0; k < r.fields.size(); ++k) {
@@ -584,7 +606,7 @@ bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c)
   out.t = Node::Rec;
   out.rec = &r;
   out.kids.resize(n);
-  std::vector<bool> seen(n, false);
+  FieldSet seen(n);
   std::size_t used = 0;
   for (std::size_t k = 0; k < n; ++k) {
     if (k >= elems.size()) {
@@ -593,7 +615,7 @@ bool read_record_seq(const Record& r, std::span<Value> elems, Node& out, Ctx& c)
       continue;
     }
     if (!read(*r.fields[k].type, elems[k], out.kids[k], c)) return false;
-    seen[k] = true;
+    seen.set(k);
     ++used;
   }
   if (elems.size() > used) return c.err.fail(leftover_elements(elems.size(), used, c));
@@ -610,7 +632,7 @@ bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c
   out.t = Node::Rec;
   out.rec = &r;
   out.kids.resize(n);
-  std::vector<bool> seen(n, false);
+  FieldSet seen(n);
   std::string leftover, key_leftover;  // the first leftover key's refusal
   std::vector<std::size_t> late_at;     // entries of late fields, in input order
   for (std::size_t k = 0; k + 1 < kv.size(); k += 2) {
@@ -623,7 +645,7 @@ bool read_record_entries(const Record& r, std::span<Value> kv, Node& out, Ctx& c
       continue;
     }
     if (seen[idx]) return c.err.fail(duplicate_field(r.fields[idx].name));
-    seen[idx] = true;
+    seen.set(idx);
     if (!read(*r.fields[idx].type, kv[k + 1], out.kids[idx], c)) return false;
   }
   return finish_record(r, seen, kv, late_at, leftover, out, c);

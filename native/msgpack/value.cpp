@@ -242,6 +242,9 @@ bool skip_value(Reader& r, Err& e) {
 
 void decode_item(Reader& r, Value& v) {
   Err unused;  // the elements were checked when the list was packed
+  v.from_str = false;
+  v.packed = false;
+  v.items.clear();  // a reader may have turned an earlier element into a list of its bytes
   std::uint8_t m = 0;
   r.marker(m, unused);
   if (!is_map_marker(m) && !is_array_marker(m)) {

@@ -88,7 +88,9 @@ bool decode_value(Reader& r, Value& out, Err& e);
 // or dropped.
 bool skip_value(Reader& r, Err& e);
 
-// Decodes the next element of a packed list's bytes (checked when the list was packed).
+// Decodes the next element of a packed list's bytes (checked when the list was
+// packed) into `v`, which may hold an earlier element: everything a reader
+// looks at is set anew.
 void decode_item(Reader& r, Value& v);
 
 // Turns a packed Seq into one holding its elements (nothing else changes).
@@ -105,8 +107,8 @@ bool for_each_item(Value& v, F&& visit) {
     return true;
   }
   Reader r(v.s);
+  Value x;
   for (std::uint64_t k = 0; k < v.u; ++k) {
-    Value x;
     decode_item(r, x);
     if (!visit(x)) return false;
   }

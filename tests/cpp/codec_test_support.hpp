@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -107,8 +108,10 @@ struct Outcome {
 };
 
 // Decodes `input` as one buffered value (the whole input, depth budget 1024),
-// reads it as `t` and writes the tree back.
-inline Outcome run(const Type& t, std::string_view input) {
+// reads it as `t` and writes the tree back. `prepare` may look at or change the
+// buffered value and the decode context before the value is read.
+inline Outcome run(const Type& t, std::string_view input,
+                   const std::function<void(ov::mp::Value&, Ctx&)>& prepare = {}) {
   ov::mp::Reader r(input);
   ov::mp::Err e;
   ov::mp::Value v;
@@ -122,6 +125,7 @@ inline Outcome run(const Type& t, std::string_view input) {
     return o;
   }
   Ctx c;
+  if (prepare) prepare(v, c);
   Node n;
   if (!read(t, v, n, c)) {
     o.error = c.err.text;

@@ -23,29 +23,12 @@ using namespace ov::codec::testing;
 
 // `input` read as `t`, from the packed list or from its unpacked elements.
 Outcome read_list(const Type& t, std::string_view input, bool packed, bool through, bool stream) {
-  ov::mp::Reader r(input);
-  ov::mp::Err e;
-  Value v;
-  Outcome o;
-  if (!ov::mp::decode_value(r, v, e)) {
-    o.error = "decoder: " + e.text;
-    return o;
-  }
-  EXPECT_TRUE(v.packed) << hex(input);
-  if (!packed) ov::mp::unpack(v);
-  Ctx c;
-  c.write_through = through;
-  c.stream = stream;
-  Node n;
-  if (!read(t, v, n, c)) {
-    o.error = c.err.text;
-    return o;
-  }
-  ov::mp::Writer w;
-  write(w, n);
-  o.ok = !w.failed;
-  o.bytes = std::move(w.out);
-  return o;
+  return run(t, input, [&](Value& v, Ctx& c) {
+    EXPECT_TRUE(v.packed) << hex(input);
+    if (!packed) ov::mp::unpack(v);
+    c.write_through = through;
+    c.stream = stream;
+  });
 }
 
 // Both roads agree on `input` under every combination of the context flags;
