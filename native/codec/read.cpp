@@ -328,7 +328,6 @@ bool plain_number(const Type& t) {
 bool read_numbers(const Type& elem, Value& v, Node& out, Ctx& c) {
   if (v.packed) {
     mp::Writer w;
-    w.out.reserve(packed_numbers_bound(elem.k, v));
     if (packed_numbers(elem.k, v, w)) {
       keep_written(w, out, c);
       return true;

@@ -6,9 +6,9 @@
 // the caller reads the list by the general path, which refuses that element with
 // its usual text. So these loops decide nothing the general path does not.
 #include <bit>
-#include <cstring>
 
 #include "codec/read_support.hpp"
+#include "msgpack/byte_order.hpp"
 #include "msgpack/text.hpp"
 #include "msgpack/writer.hpp"
 
@@ -23,15 +23,6 @@ using Byte = std::uint8_t;
 // How a number arrived: what the buffered value would hold it as.
 enum class Num : std::uint8_t { Unsigned, Signed, Single, Double, Other };
 
-template <class T>
-T load_be(const Byte* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (sizeof v == 2) return __builtin_bswap16(v);
-  else if constexpr (sizeof v == 4) return __builtin_bswap32(v);
-  else return __builtin_bswap64(v);
-}
-
 std::uint64_t widen(std::int64_t i) { return static_cast<std::uint64_t>(i); }
 
 // The number whose marker `m` was just read, its payload at `p` (advanced past
@@ -42,15 +33,15 @@ inline Num number_at(Byte m, const Byte*& p, std::uint64_t& x) {
   if (m >= 0xe0) { x = widen(static_cast<std::int8_t>(m)); return Num::Signed; }
   switch (m) {
     case 0xcc: x = p[0]; p += 1; return Num::Unsigned;
-    case 0xcd: x = load_be<std::uint16_t>(p); p += 2; return Num::Unsigned;
-    case 0xce: x = load_be<std::uint32_t>(p); p += 4; return Num::Unsigned;
-    case 0xcf: x = load_be<std::uint64_t>(p); p += 8; return Num::Unsigned;
+    case 0xcd: x = mp::load_be16(p); p += 2; return Num::Unsigned;
+    case 0xce: x = mp::load_be32(p); p += 4; return Num::Unsigned;
+    case 0xcf: x = mp::load_be64(p); p += 8; return Num::Unsigned;
     case 0xd0: x = widen(static_cast<std::int8_t>(p[0])); p += 1; return Num::Signed;
-    case 0xd1: x = widen(static_cast<std::int16_t>(load_be<std::uint16_t>(p))); p += 2; return Num::Signed;
-    case 0xd2: x = widen(static_cast<std::int32_t>(load_be<std::uint32_t>(p))); p += 4; return Num::Signed;
-    case 0xd3: x = load_be<std::uint64_t>(p); p += 8; return Num::Signed;
-    case 0xca: x = load_be<std::uint32_t>(p); p += 4; return Num::Single;
-    case 0xcb: x = load_be<std::uint64_t>(p); p += 8; return Num::Double;
+    case 0xd1: x = widen(static_cast<std::int16_t>(mp::load_be16(p))); p += 2; return Num::Signed;
+    case 0xd2: x = widen(static_cast<std::int32_t>(mp::load_be32(p))); p += 4; return Num::Signed;
+    case 0xd3: x = mp::load_be64(p); p += 8; return Num::Signed;
+    case 0xca: x = mp::load_be32(p); p += 4; return Num::Single;
+    case 0xcb: x = mp::load_be64(p); p += 8; return Num::Double;
     default: return Num::Other;
   }
 }
@@ -125,7 +116,7 @@ bool signed_run(const Value& list, std::int64_t min, std::int64_t max, mp::Write
 bool single_run(const Value& list, mp::Writer& w) {
   if (all_of_form(list, 0xcb, 8))  // 64-bit floats throughout: narrowed with no dispatch
     return number_loop(list, w, [](const Byte*& p, char* q) {
-      const std::uint64_t bits = load_be<std::uint64_t>(p + 1);
+      const std::uint64_t bits = mp::load_be64(p + 1);
       p += 9;
       return mp::put_f32_bits(q, mp::double_to_f32_bits(std::bit_cast<double>(bits)));
     });
@@ -169,14 +160,10 @@ bool integer_run(K elem, const Value& list, mp::Writer& w) {
 
 }  // namespace
 
-std::size_t packed_numbers_bound(K elem, const Value& list) {
-  const std::size_t header = 5;
-  if (elem == K::F32) return header + 5 * list.u;
-  if (elem == K::F64) return header + 9 * list.u;
-  return header + list.s.size();  // no integer's canonical form is longer than the form it came in
-}
-
 bool packed_numbers(K elem, const Value& list, mp::Writer& w) {
+  // Room for the most it writes: no integer's canonical form is longer than the form it came in.
+  const std::size_t each = elem == K::F32 ? 5 : elem == K::F64 ? 9 : 0;
+  w.out.reserve(w.out.size() + 5 + (each ? each * list.u : list.s.size()));
   w.array_header(list.u);
   switch (elem) {
     case K::F64:
@@ -198,11 +185,19 @@ bool packed_texts(const Value& list, std::vector<std::string_view>& texts) {
   for (std::string_view& text : texts) {
     const Byte m = *p++;
     std::size_t len = 0;
-    if ((m & 0xe0) == 0xa0) len = m & 0x1f;
-    else if (m == 0xd9 || m == 0xc4) len = *p++;
-    else if (m == 0xda || m == 0xc5) len = load_be<std::uint16_t>(p), p += 2;
-    else if (m == 0xdb || m == 0xc6) len = load_be<std::uint32_t>(p), p += 4;
-    else return false;
+    if ((m & 0xe0) == 0xa0) {
+      len = m & 0x1f;
+    } else if (m == 0xd9 || m == 0xc4) {
+      len = *p++;
+    } else if (m == 0xda || m == 0xc5) {
+      len = mp::load_be16(p);
+      p += 2;
+    } else if (m == 0xdb || m == 0xc6) {
+      len = mp::load_be32(p);
+      p += 4;
+    } else {
+      return false;
+    }
     text = std::string_view(reinterpret_cast<const char*>(p), len);
     p += len;
     if (!mp::is_utf8(text)) return false;

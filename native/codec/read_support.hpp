@@ -32,9 +32,8 @@ std::string leftover_elements(std::size_t total, std::size_t taken, const Ctx& c
 // the list by the general path, which refuses that element as always.
 //
 // The elements of a packed list of numbers of kind `elem` (an integer or float
-// kind), written as a canonical array; `packed_numbers_bound` is the most it writes.
+// kind), written as a canonical array.
 bool packed_numbers(K elem, const Value& list, ov::mp::Writer& w);
-std::size_t packed_numbers_bound(K elem, const Value& list);
 // The elements of a packed list as the plain text reader takes them.
 bool packed_texts(const Value& list, std::vector<std::string_view>& texts);
 

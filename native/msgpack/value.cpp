@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 
+#include "msgpack/byte_order.hpp"
 #include "msgpack/text.hpp"
 
 namespace ov::mp {
@@ -130,12 +131,6 @@ constexpr std::array<std::int8_t, 256> kFixedPayload = [] {
 
 constexpr std::size_t kNotFlat = SIZE_MAX;
 
-std::uint64_t load_be(const std::uint8_t* p, unsigned n) {
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
-  return v;
-}
-
 // The byte length of the `n` elements at the start of `in` when every one is
 // flat, a scalar or an empty container (one that the depth budget can still
 // enter: `may_enter`); kNotFlat as soon as one is not, or is faulty, which the
@@ -177,7 +172,10 @@ std::size_t flat_length(std::string_view in, std::uint64_t n, bool may_enter) {
         default: return kNotFlat;
       }
       if (static_cast<std::size_t>(end - p) < width) return kNotFlat;
-      const std::uint64_t count = load_be(p, width);
+      std::uint64_t count = 0;  // an empty fixmap or fixarray has no count bytes
+      if (width == 1) count = *p;
+      else if (width == 2) count = load_be16(p);
+      else if (width == 4) count = load_be32(p);
       p += width;
       if (container) {
         if (count != 0 || !may_enter) return kNotFlat;

@@ -21,16 +21,12 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-namespace ov::mp {
+#include "msgpack/byte_order.hpp"
 
-// Big-endian stores of 2, 4 and 8 bytes at `q`.
-inline void store_be16(char* q, std::uint16_t v) { v = __builtin_bswap16(v); std::memcpy(q, &v, 2); }
-inline void store_be32(char* q, std::uint32_t v) { v = __builtin_bswap32(v); std::memcpy(q, &v, 4); }
-inline void store_be64(char* q, std::uint64_t v) { v = __builtin_bswap64(v); std::memcpy(q, &v, 8); }
+namespace ov::mp {
 
 // The canonical encodings of a number, stored at `q` (room for 9 bytes); each
 // returns the end of what it stored. Integers take their smallest form, floats
@@ -125,10 +121,12 @@ class Writer {
     const auto n = static_cast<std::size_t>(put(buf, v) - buf);
     if (room(n)) out.append(buf, n);
   }
-  // One append of the `n` bytes, not one per byte (long lists of numbers are written this way).
+  // One append of the `n` bytes (1, 2 or 4), not one per byte.
   void be(std::uint64_t v, unsigned n) {
-    char buf[8];
-    for (unsigned i = 0; i < n; ++i) buf[i] = static_cast<char>(v >> (8 * (n - 1 - i)));
+    char buf[4];
+    if (n == 1) buf[0] = static_cast<char>(v);
+    else if (n == 2) store_be16(buf, static_cast<std::uint16_t>(v));
+    else store_be32(buf, static_cast<std::uint32_t>(v));
     out.append(buf, n);
   }
   // fix form up to `fix_max` (when fix != 0), then the 8-bit (when m8 != 0), 16-bit and 32-bit forms.
