@@ -236,15 +236,14 @@ bool read_adjacent(const Enum& en, Value& v, Node& out, Ctx& c) {
   return read_variant_content(en, idx, nullptr, out, c);  // tag without content
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::uint16_t kFreeSlot = 0xffff;
 
 // A hash of a name from its length and its first and last eight bytes, which
 // tell the variants of an enumeration apart well enough for a table at most
-// half full.
+// half full. The table holds the system's own names, fixed at build time, so no
+// caller can lengthen its probes: a name the caller picks ends at the first
+// free slot, and the keyed hash (made for tables of the caller's texts) would
+// only cost more.
 std::size_t name_hash(std::string_view s) {
   std::uint64_t head = 0, tail = 0;
   std::memcpy(&head, s.data(), std::min<std::size_t>(s.size(), 8));
