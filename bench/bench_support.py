@@ -20,20 +20,21 @@ def text(data: str | bytes) -> bytes:
     return b"\xdb" + struct.pack(">I", len(raw)) + raw
 
 
-def map_header(n: int) -> bytes:
+def _container_header(n: int, fix: int, marker16: bytes, marker32: bytes) -> bytes:
+    """The shortest header of a map or array of n entries."""
     if n <= 15:
-        return bytes([0x80 | n])
+        return bytes([fix | n])
     if n <= 0xFFFF:
-        return b"\xde" + struct.pack(">H", n)
-    return b"\xdf" + struct.pack(">I", n)
+        return marker16 + struct.pack(">H", n)
+    return marker32 + struct.pack(">I", n)
+
+
+def map_header(n: int) -> bytes:
+    return _container_header(n, 0x80, b"\xde", b"\xdf")
 
 
 def array_header(n: int) -> bytes:
-    if n <= 15:
-        return bytes([0x90 | n])
-    if n <= 0xFFFF:
-        return b"\xdc" + struct.pack(">H", n)
-    return b"\xdd" + struct.pack(">I", n)
+    return _container_header(n, 0x90, b"\xdc", b"\xdd")
 
 
 @contextlib.contextmanager
