@@ -52,16 +52,30 @@ bool read_len(Reader& r, std::uint8_t m, std::uint64_t& n, Err& e) {
 
 namespace {
 
+// The bytes that follow the marker of a scalar of fixed size (its payload); -1 for
+// every other marker: texts, bytes, containers, extensions and the reserved 0xc1.
+// Values that are only passed over (skip_value, the packing probe) are measured
+// by it; decoded values are read by decode_scalar.
+constexpr std::array<std::int8_t, 256> kFixedPayload = [] {
+  std::array<std::int8_t, 256> t{};
+  t.fill(-1);
+  for (int m = 0x00; m <= 0x7f; ++m) t[m] = 0;  // positive fixint
+  for (int m = 0xe0; m <= 0xff; ++m) t[m] = 0;  // negative fixint
+  t[0xc0] = t[0xc2] = t[0xc3] = 0;              // nil, false, true
+  t[0xca] = 4; t[0xcb] = 8;
+  t[0xcc] = 1; t[0xcd] = 2; t[0xce] = 4; t[0xcf] = 8;
+  t[0xd0] = 1; t[0xd1] = 2; t[0xd2] = 4; t[0xd3] = 8;
+  return t;
+}();
+
 // Reads the scalar behind marker `m` into `v`; containers and extensions are left to the caller.
-// `classify`: whether a str is told apart from bytes by its UTF-8 (a value that is only
-// passed over needs no such look at its text).
-bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e, bool classify = true) {
+bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e) {
   std::uint64_t x = 0;
   if (m <= 0x7f) { v.kind = Value::U8; v.u = m; return true; }
   if (m >= 0xe0) { v.kind = Value::I8; v.i = static_cast<std::int8_t>(m); return true; }
   if (is_str_marker(m) || is_bin_marker(m)) {
     if (!read_len(r, m, x, e) || !r.payload(x, v.s, e)) return false;
-    v.kind = is_bin_marker(m) || (classify && !is_utf8(v.s)) ? Value::Bytes : Value::Str;
+    v.kind = is_bin_marker(m) || !is_utf8(v.s) ? Value::Bytes : Value::Str;
     v.from_str = v.kind == Value::Bytes && is_str_marker(m);
     return true;
   }
@@ -86,10 +100,16 @@ bool decode_scalar(Reader& r, std::uint8_t m, Value& v, Err& e, bool classify = 
   return e.fail(wrong_marker(m));  // not reached for containers: callers dispatch them first
 }
 
-// Passes over the scalar behind marker `m`: `decode_scalar` into a value that is dropped.
+// Passes over the scalar behind marker `m` with the refusals of `decode_scalar`:
+// a number's bytes taken as it takes them, a text's or bytes' length and payload.
 bool skip_scalar(Reader& r, std::uint8_t m, Err& e) {
-  Value dropped;
-  return decode_scalar(r, m, dropped, e, false);
+  std::uint64_t x = 0;
+  if (const int fixed = kFixedPayload[m]; fixed >= 0) return fixed == 0 || r.be(static_cast<unsigned>(fixed), x, e);
+  if (is_str_marker(m) || is_bin_marker(m)) {
+    std::string_view payload;
+    return read_len(r, m, x, e) && r.payload(x, payload, e);
+  }
+  return e.fail(wrong_marker(m));
 }
 
 // Reads an extension's type byte and data: held as a newtype around [type, data]
@@ -114,20 +134,6 @@ bool decode_ext(Reader& r, std::uint8_t m, Value* v, Err& e) {
   pair.items[1].s = data;
   return true;
 }
-
-// The bytes that follow the marker of a scalar of fixed size (its payload); -1 for
-// every other marker: texts, bytes, containers, extensions and the reserved 0xc1.
-constexpr std::array<std::int8_t, 256> kFixedPayload = [] {
-  std::array<std::int8_t, 256> t{};
-  t.fill(-1);
-  for (int m = 0x00; m <= 0x7f; ++m) t[m] = 0;  // positive fixint
-  for (int m = 0xe0; m <= 0xff; ++m) t[m] = 0;  // negative fixint
-  t[0xc0] = t[0xc2] = t[0xc3] = 0;              // nil, false, true
-  t[0xca] = 4; t[0xcb] = 8;
-  t[0xcc] = 1; t[0xcd] = 2; t[0xce] = 4; t[0xcf] = 8;
-  t[0xd0] = 1; t[0xd1] = 2; t[0xd2] = 4; t[0xd3] = 8;
-  return t;
-}();
 
 constexpr std::size_t kNotFlat = SIZE_MAX;
 
